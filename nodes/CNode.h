@@ -1,0 +1,64 @@
+// CNode: base of the scene nodes and the fixed set of operations through which the reader feeds
+// them and collects their results. Every operation does nothing (or answers zero / null) unless a
+// node class gives it behaviour, so the reader never asks a node's type.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gfx/D3DTypes.h"
+#include "gfx/D3DXMath.h"
+#include "gfx/GrowableArray.h"
+#include "nodes/AnimKey.h"
+
+class IDirect3DDevice9;
+class ID3DXMesh;
+class CNodeSkinCluster;
+struct Material;
+struct SceneFrame;
+
+class CNode {
+public:
+    CNode() = default;
+    CNode(const CNode&) = delete;
+    CNode& operator=(const CNode&) = delete;
+    virtual ~CNode() = default;
+
+    // attribute: this node's own side of the connection, valid only during the call.
+    virtual void Connect(CNode* other, std::u16string_view attribute) { (void)other; (void)attribute; }
+    virtual void AddVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void AddEdge(int first, int second, int flag) { (void)first; (void)second; (void)flag; }
+    virtual void AddUV(float u, float v) { (void)u; (void)v; }
+    virtual void AddFaceEdges(const GrowableArray<int>& edges) { (void)edges; }
+    virtual void AddFaceUVs(const GrowableArray<int>& uvs) { (void)uvs; }
+    virtual void AssignFaces(int first, int last, int group) { (void)first; (void)last; (void)group; }
+    virtual void EndFace() {}
+    virtual void PadFaceUVs() {}
+    // Leaves *mesh untouched unless it makes one; negative on failure.
+    virtual HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) {
+        (void)device; (void)mesh; (void)skin;
+        return S_OK;
+    }
+    virtual void AddWeight(int vertex, int influence, float weight) { (void)vertex; (void)influence; (void)weight; }
+    virtual int GetInfluenceCount() { return 0; }
+    // The influence node's name (owned by it), or null.
+    virtual const std::u16string* GetInfluenceName(int influence) { (void)influence; return nullptr; }
+    virtual void SetColor(float r, float g, float b) { (void)r; (void)g; (void)b; }
+    virtual void SetTextureFile(std::u16string_view file) { (void)file; }
+    virtual int GetMaterialIndex() { return 0; }
+    // A new Material owned by the caller, or null.
+    virtual Material* CreateMaterial() { return nullptr; }
+    virtual void SetTranslate(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void SetRotate(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void SetJointOrient(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void SetBindPose(const D3DXMATRIX& m) { (void)m; }
+    virtual void SetScale(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void CreateFrame(SceneFrame* root) { (void)root; }
+    virtual void AddKey(std::uint32_t time, float value) { (void)time; (void)value; }
+    // The node's key list (owned by it), or null.
+    virtual const GrowableArray<AnimKey>* GetKeys() { return nullptr; }
+
+    // Both stay empty (not merely "") when the createNode statement did not give them.
+    std::optional<std::u16string> name;
+    std::optional<std::u16string> parentName;
+};

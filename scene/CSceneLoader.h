@@ -1,0 +1,44 @@
+// CSceneLoader: owns one loaded scene (frame tree, drawable meshes and the frames that place them,
+// materials with their textures, bone frames and skinning palette) and the animation clock.
+#pragma once
+#include <string>
+
+#include "gfx/D3DTypes.h"
+#include "gfx/D3DXMath.h"
+#include "gfx/GrowableArray.h"
+
+class IDirect3DDevice9;
+class ID3DXMesh;
+class ID3DXLine;
+struct Material;
+struct SceneFrame;
+
+class CSceneLoader {
+public:
+    CSceneLoader();
+    ~CSceneLoader();
+    CSceneLoader(const CSceneLoader&) = delete;
+    CSceneLoader& operator=(const CSceneLoader&) = delete;
+
+    // Clears, parses the file, then loads the materials' textures. Negative on failure.
+    HRESULT Load(IDirect3DDevice9* device, const char16_t* fileName);
+    HRESULT Parse(const char16_t* fileName);
+    void Clear();
+
+    // Advances the clock by seconds * 48 scene frames, applies the keys and recomputes every matrix.
+    void UpdateAnimation(float seconds);
+    void EvaluateFrameKeys(SceneFrame* frame);
+    // Draws one black line from each joint's parent position to its own.
+    void DrawBones(ID3DXLine* line, const D3DXMATRIX& transform);
+
+    D3DXMATRIX* boneMatrices = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    SceneFrame* rootFrame = nullptr;
+    GrowableArray<ID3DXMesh*> meshes;
+    GrowableArray<SceneFrame*> meshFrames;
+    GrowableArray<Material*> materials;
+    GrowableArray<SceneFrame*> boneFrames;
+    char16_t sceneDirectory[260] = {};
+    float animationTime = 0.0f;
+    bool animationEnded = false;
+};

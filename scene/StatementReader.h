@@ -1,0 +1,12 @@
+// The statement reader: reads a Maya ASCII text held in memory as white-space-separated tokens and
+// hands createNode, setAttr and connectAttr statements to their handlers, which drive the nodes.
+#pragma once
+#include <cstddef>
+
+#include "gfx/GrowableArray.h"
+
+class CNode;
+
+// Reads the whole text. Every node created is appended to nodes in creation order; the caller owns
+// them. Never fails: a damaged text yields the nodes and values read from its readable part.
+void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes);

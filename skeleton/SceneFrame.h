@@ -1,0 +1,25 @@
+// SceneFrame: one frame of the bone and transform tree, a D3DX frame extended with its combined and
+// inverse bind matrices, joint orientation, rest pose, animation keys and joint flag.
+#pragma once
+#include <string_view>
+
+#include "gfx/D3DXFrame.h"
+#include "gfx/GrowableArray.h"
+#include "nodes/AnimKey.h"
+
+class CSceneLoader;
+
+enum FrameChannel { kChannelRX, kChannelRY, kChannelRZ, kChannelTX, kChannelTY, kChannelTZ, kChannelCount };
+
+struct SceneFrame : D3DXFRAME {
+    D3DXMATRIX combined;
+    D3DXMATRIX inverseBind;
+    D3DXMATRIX jointOrientation;
+    D3DXVECTOR3 restRotation;
+    D3DXVECTOR3 restScale;
+    GrowableArray<AnimKey> keys[kChannelCount];  // rx, ry, rz, tx, ty, tz
+    bool joint = false;
+
+    SceneFrame* Sibling() const { return static_cast<SceneFrame*>(pFrameSibling); }
+    SceneFrame* FirstChild() const { return static_cast<SceneFrame*>(pFrameFirstChild); }
+};
