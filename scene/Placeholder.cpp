@@ -1,1 +1,1 @@
-// Placeholder until the scene core lands.
+// The scene core lands here.

@@ -1,0 +1,1 @@
+// Node classes land with their behaviour.
