@@ -67,7 +67,7 @@ public:
             if (grown < n) grown = n;
             if (grown > 0x7fffffffLL) grown = n;
             if (static_cast<unsigned long long>(grown) > (~size_t(0)) / sizeof(T)) return E_OUTOFMEMORY;
-            void* p = std::realloc(data_, static_cast<size_t>(grown) * sizeof(T));
+            void* p = std::realloc(static_cast<void*>(data_), static_cast<size_t>(grown) * sizeof(T));
             if (p == nullptr) return E_OUTOFMEMORY;
             data_ = static_cast<T*>(p);
             maxSize_ = static_cast<int>(grown);
