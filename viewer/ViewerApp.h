@@ -1,0 +1,81 @@
+// ViewerApp: the application state that lives for the whole run (HUD, camera, scene loader, the
+// device's effect, its parameter handles and the bone line), and the handlers the framework calls.
+#pragma once
+#include <string>
+
+#include "framework/DXUT.h"
+#include "gfx/Effect.h"
+#include "scene/CSceneLoader.h"
+#include "viewer/CTransViewerCamera.h"
+#include "viewer/ViewerHud.h"
+
+class ID3DXLine;
+
+// The effect parameters the viewer writes: twelve found by semantic, the palette by name.
+struct EffectHandles {
+    D3DXHANDLE ambient = nullptr;
+    D3DXHANDLE diffuse = nullptr;
+    D3DXHANDLE specular = nullptr;
+    D3DXHANDLE specularPower = nullptr;
+    D3DXHANDLE opacity = nullptr;
+    D3DXHANDLE texture = nullptr;
+    D3DXHANDLE time = nullptr;
+    D3DXHANDLE cameraPosition = nullptr;
+    D3DXHANDLE world = nullptr;
+    D3DXHANDLE viewProjection = nullptr;
+    D3DXHANDLE worldView = nullptr;
+    D3DXHANDLE worldViewProjection = nullptr;
+    D3DXHANDLE palette = nullptr;
+};
+
+// What the open-file dialog keeps between openings: the filter in force at the last choice, and
+// the last chosen name.
+struct OpenFileDialogState {
+    char16_t customFilter[256];
+    char16_t fileName[260];
+    OpenFileDialogState();
+};
+
+// Shows the open-file dialog; true with the chosen file's path, false when the user cancelled.
+using OpenFileDialogFunction = bool (*)(OpenFileDialogState* state, std::u16string* path);
+
+struct ViewerApp {
+    ViewerHud hud;
+    CTransViewerCamera camera;
+    CSceneLoader sceneLoader;
+    IDirect3DDevice9* device = nullptr;  // not owned
+    ID3DXEffect* effect = nullptr;
+    EffectHandles handles;
+    ID3DXLine* line = nullptr;
+    double previousFrameTime = 0.0;
+    OpenFileDialogState dialog;
+    OpenFileDialogFunction showOpenFileDialog = nullptr;
+    bool firstSettingsCall = true;
+};
+
+// Framework handlers; userContext is the ViewerApp.
+bool IsDeviceAcceptable(const D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, bool windowed,
+                        void* userContext);
+bool ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9* caps, void* userContext);
+HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer, void* userContext);
+HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer, void* userContext);
+void OnLostDevice(void* userContext);
+void OnDestroyDevice(void* userContext);
+LRESULT MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing,
+                void* userContext);
+void OnFrameMove(IDirect3DDevice9* device, double time, float elapsedTime, void* userContext);
+void OnFrameRender(IDirect3DDevice9* device, double time, float elapsedTime, void* userContext);
+void OnGUIEvent(UINT event, int controlId, CDXUTControl* control, void* userContext);
+
+// The load button's action: the open-file dialog, then LoadSceneFile with the chosen file.
+// Cancelling changes nothing and answers 0.
+HRESULT OpenFileFlow(ViewerApp& app);
+// Replaces the scene by the one in the named file, gives its materials their techniques and puts
+// the camera in front of it. A failing load answers its code with the old scene gone and the camera
+// and techniques untouched.
+HRESULT LoadSceneFile(ViewerApp& app, const char16_t* fileName);
+
+// The start-up sequence: registers the handlers, builds the HUD, initialises the framework, makes
+// the window and the device, loads the first scene named on the command line, runs the loop and
+// answers the framework's exit code.
+int RunViewer(ViewerApp& app, int argc, char** argv);
