@@ -5,4 +5,12 @@
 class CNodeAnimCurve : public CNode {
 public:
     CNodeAnimCurve();
+    ~CNodeAnimCurve() override;
+
+    // Appends one key; a key that cannot be stored is dropped.
+    void AddKey(std::uint32_t time, float value) override;
+    const GrowableArray<AnimKey>* GetKeys() override;
+
+    // In file order: nothing sorts them or removes duplicates.
+    GrowableArray<AnimKey> keys;
 };

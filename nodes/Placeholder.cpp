@@ -1,5 +1,4 @@
 // Constructors of node classes whose behaviour has not landed yet; each moves to its class's own file.
-#include "nodes/CNodeAnimCurve.h"
 #include "nodes/CNodeJoint.h"
 #include "nodes/CNodeMesh.h"
 #include "nodes/CNodePhong.h"
@@ -9,6 +8,5 @@
 CNodeJoint::CNodeJoint(bool) {}
 CNodePhong::CNodePhong(int) {}
 CNodeShadingEngine::CNodeShadingEngine() {}
-CNodeAnimCurve::CNodeAnimCurve() {}
 CNodeMesh::CNodeMesh() {}
 CNodeSkinCluster::CNodeSkinCluster() {}

@@ -6,7 +6,11 @@
 #include "gfx/GrowableArray.h"
 
 class CNode;
+class NodeFactory;
 
 // Reads the whole text. Every node created is appended to nodes in creation order; the caller owns
 // them. Never fails: a damaged text yields the nodes and values read from its readable part.
 void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes);
+
+// The same with the nodes that createNode makes chosen by factory instead of the node type table.
+void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes, NodeFactory& factory);

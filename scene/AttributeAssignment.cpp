@@ -1,0 +1,252 @@
+// The setAttr handler: reads the statement's flags and attribute path, and for each attribute path
+// that the viewer uses reads the values in that attribute's syntax and hands them to the current node.
+#include <cstdint>
+
+#include "scene/CStatementReader.h"
+#include "scene/NumberText.h"
+#include "scene/TokenText.h"
+#include "system/TextConversion.h"
+
+namespace {
+
+// Reads the values that follow one recognised path and passes them to node. A read that fails
+// ends the row at once; the rest of the statement goes back to the dispatch loop.
+using RowReader = void (*)(CTextInput& in, CNode& node, std::string_view path);
+
+struct AttributeRow {
+    std::string_view text;  // the path as written, without its double quotes
+    bool prefix;            // matches a path that begins with text; else only the whole path
+    RowReader read;
+};
+
+// A token that is exactly ";".
+bool IsSemicolon(std::string_view token) { return token == ";"; }
+
+// The type flag before values: one token, and when it is "-type" the type name after it.
+bool ReadTypeFlag(CTextInput& in) {
+    std::string_view token;
+    if (!in.ReadToken(&token)) return false;
+    if (token == "-type" && !in.ReadToken(&token)) return false;
+    return true;
+}
+
+// True when the next character after white space closes the statement (";").
+bool AtStatementEnd(CTextInput& in) {
+    in.SkipWhiteSpace();
+    return in.Peek() == ';';
+}
+
+// ".iog[0].og[": the object group's face ranges, a component list of "f[first]" / "f[first:last]".
+void ReadComponentList(CTextInput& in, CNode& node, std::string_view path) {
+    std::string_view groupText;
+    TextBetween(path.substr(path.find(".og")), '[', ']', &groupText);
+    const int group = static_cast<int>(IndexUnsigned(groupText));
+    std::string_view token;
+    if (!in.ReadToken(&token) || token != "-type") return;
+    if (!in.ReadToken(&token) || token != "\"componentList\"") return;
+    std::uint32_t count = 0;
+    if (!in.ReadUnsigned(&count)) return;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (!in.ReadToken(&token)) return;
+        if (!token.starts_with("\"f[")) continue;  // other components count but are dropped
+        std::string_view range, rest;
+        TextBetween(token, '[', ']', &range);
+        const int first = IndexSigned(range, &rest);
+        const int last = rest.starts_with(':') ? static_cast<int>(IndexUnsigned(rest.substr(1))) : first;
+        node.AssignFaces(first, last, group);
+    }
+}
+
+// ".vt[": vertex positions, float triples up to ";", appended whatever range the path names.
+void ReadVertices(CTextInput& in, CNode& node, std::string_view) {
+    while (!AtStatementEnd(in)) {
+        float x, y, z;
+        if (!in.ReadFloat(&x) || !in.ReadFloat(&y) || !in.ReadFloat(&z)) return;
+        node.AddVertex(x, y, z);
+    }
+}
+
+// ".ed[": edges, an optional type flag, then int triples (two vertices and the edge flag) up to ";".
+void ReadEdges(CTextInput& in, CNode& node, std::string_view) {
+    in.SkipWhiteSpace();
+    if (in.Peek() == '-') {
+        std::string_view token;
+        if (!in.ReadToken(&token)) return;
+        if (token == "-type" && !in.ReadToken(&token)) return;
+    }
+    while (!AtStatementEnd(in)) {
+        std::int32_t a, b, flag;
+        if (!in.ReadInt(&a) || !in.ReadInt(&b) || !in.ReadInt(&flag)) return;
+        node.AddEdge(a, b, flag);
+    }
+}
+
+// ".uvst[0].uvsp[": texture coordinates of set 0, float pairs up to a token ";". The u of each
+// pair is read as a token, so only a lone ";" token ends the list.
+void ReadUVs(CTextInput& in, CNode& node, std::string_view) {
+    std::string_view token;
+    if (!in.ReadToken(&token)) return;
+    if (token == "-type") {
+        if (!in.ReadToken(&token) || token != "\"float2\"") return;
+        if (!in.ReadToken(&token)) return;
+    }
+    while (!IsSemicolon(token)) {
+        // The token's leading number; text after it is ignored, and no number gives 0.
+        float u = 0.0f;
+        ParseFloat(token.data(), token.data() + token.size(), &u);
+        float v;
+        if (!in.ReadFloat(&v)) return;
+        node.AddUV(u, v);
+        if (!in.ReadToken(&token)) return;
+    }
+}
+
+// Reads count ints into list; false when one cannot be read.
+bool ReadIntList(CTextInput& in, GrowableArray<int>& list) {
+    std::uint32_t count = 0;
+    if (!in.ReadUnsigned(&count)) return false;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::int32_t value;
+        if (!in.ReadInt(&value) || FAILED(list.Add(value))) return false;
+    }
+    return true;
+}
+
+// ".fc[": face records up to ";": "f" (count, signed edge indices) and "mu" (set, count,
+// texture-coordinate indices). Every other token, the type flag and other records, is dropped.
+void ReadFaces(CTextInput& in, CNode& node, std::string_view) {
+    for (;;) {
+        if (AtStatementEnd(in)) {
+            node.PadFaceUVs();
+            return;
+        }
+        std::string_view token;
+        if (!in.ReadToken(&token)) return;
+        if (token == "f") {
+            node.PadFaceUVs();
+            GrowableArray<int> edges;
+            if (!ReadIntList(in, edges)) return;
+            node.AddFaceEdges(edges);
+            node.EndFace();
+        } else if (token == "mu") {
+            if (!in.ReadToken(&token)) return;  // the set number is not used
+            GrowableArray<int> uvs;
+            if (!ReadIntList(in, uvs)) return;
+            node.AddFaceUVs(uvs);
+        }
+    }
+}
+
+// ".c", ".t", ".s", ".jo", ".r": a type flag, then three floats for the row's operation.
+template <void (CNode::*Set)(float, float, float)>
+void ReadTriple(CTextInput& in, CNode& node, std::string_view) {
+    float x, y, z;
+    if (!ReadTypeFlag(in) || !in.ReadFloat(&x) || !in.ReadFloat(&y) || !in.ReadFloat(&z)) return;
+    (node.*Set)(x, y, z);
+}
+
+// ".bps": a type flag, then sixteen floats, the matrix row after row.
+void ReadBindPose(CTextInput& in, CNode& node, std::string_view) {
+    if (!ReadTypeFlag(in)) return;
+    D3DXMATRIX m;
+    for (int i = 0; i < 16; ++i) {
+        if (!in.ReadFloat(&m.m[i / 4][i % 4])) return;
+    }
+    node.SetBindPose(m);
+}
+
+// ".ftn": a type flag, then a texture file name between double quotes, taken character for
+// character (no escapes) and kept to its first 255 characters. An unquoted value passes nothing.
+void ReadTextureFile(CTextInput& in, CNode& node, std::string_view) {
+    if (!ReadTypeFlag(in)) return;
+    in.SkipWhiteSpace();
+    const int c = in.Get();
+    std::string_view text;
+    if (c == '"') {
+        if (!in.ReadUntil('"', &text)) return;
+        node.SetTextureFile(BytesToWide(text));
+    } else if (c != CTextInput::kEnd) {
+        in.ReadToken(&text);
+    }
+}
+
+// A key time in whole frames: t + 0.5 truncated toward zero, held to the 32-bit range.
+std::int32_t KeyFrame(float t) {
+    const double k = static_cast<double>(t) + 0.5;
+    if (k >= 2147483648.0) return INT32_MAX;
+    if (k <= -2147483649.0) return INT32_MIN;
+    return static_cast<std::int32_t>(k);
+}
+
+// ".ktv[": animation keys, float pairs (time, value) up to ";".
+void ReadKeys(CTextInput& in, CNode& node, std::string_view) {
+    while (!AtStatementEnd(in)) {
+        float t, v;
+        if (!in.ReadFloat(&t) || !in.ReadFloat(&v)) return;
+        node.AddKey(static_cast<std::uint32_t>(KeyFrame(t)), v);
+    }
+}
+
+// ".wl[": skin weights of one vertex: the list index from the path's first bracket, the influence
+// range from the bracket after its last point, then one float per influence.
+void ReadWeights(CTextInput& in, CNode& node, std::string_view path) {
+    std::string_view listText, range, rest;
+    TextBetween(path, '[', ']', &listText);
+    const std::uint32_t list = IndexUnsigned(listText);
+    if (!TextBetween(path.substr(path.rfind('.')), '[', ']', &range)) return;
+    const std::uint32_t first = IndexUnsigned(range, &rest);
+    const std::uint32_t last = rest.starts_with(':') ? IndexUnsigned(rest.substr(1)) : first;
+    if (first > last) return;
+    for (std::uint64_t i = first; i <= last; ++i) {
+        float w;
+        if (!in.ReadFloat(&w)) return;
+        node.AddWeight(static_cast<int>(list), static_cast<int>(i), w);
+    }
+}
+
+// The attribute paths the viewer uses. Prefix rows end in "[" and whole rows hold none, so no path
+// matches two rows.
+constexpr AttributeRow kRows[] = {
+    {".iog[0].og[", true, ReadComponentList},
+    {".vt[", true, ReadVertices},
+    {".ed[", true, ReadEdges},
+    {".uvst[0].uvsp[", true, ReadUVs},
+    {".fc[", true, ReadFaces},
+    {".c", false, ReadTriple<&CNode::SetColor>},
+    {".ftn", false, ReadTextureFile},
+    {".t", false, ReadTriple<&CNode::SetTranslate>},
+    {".s", false, ReadTriple<&CNode::SetScale>},
+    {".jo", false, ReadTriple<&CNode::SetJointOrient>},
+    {".r", false, ReadTriple<&CNode::SetRotate>},
+    {".bps", false, ReadBindPose},
+    {".ktv[", true, ReadKeys},
+    {".wl[", true, ReadWeights},
+};
+
+// The row of a path token (double quotes included), or null.
+const AttributeRow* FindRow(std::string_view path) {
+    if (path.size() < 2 || path[0] != '"') return nullptr;
+    const std::string_view inner = path.substr(1);
+    for (const AttributeRow& row : kRows) {
+        if (row.prefix ? inner.starts_with(row.text)
+                       : inner.size() == row.text.size() + 1 && inner.starts_with(row.text) && inner.back() == '"') {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CStatementReader::ReadSetAttr() {
+    // Flags before the path: "-s" takes the element count with it, every other flag goes alone.
+    std::string_view token;
+    for (;;) {
+        input_.SkipWhiteSpace();
+        if (input_.Peek() != '-') break;
+        if (!input_.ReadToken(&token)) return;
+        if (token == "-s" && !input_.ReadToken(&token)) return;
+    }
+    if (!input_.ReadToken(&token)) return;
+    if (const AttributeRow* row = FindRow(token)) row->read(input_, *current_, token);
+}

@@ -1,0 +1,43 @@
+// CStatementReader: the dispatch loop and the node list with its name index.
+#include "scene/CStatementReader.h"
+
+CStatementReader::CStatementReader(const char* text, size_t size, GrowableArray<CNode*>& nodes,
+                                   NodeFactory& factory)
+    : input_(text, size), nodes_(nodes), factory_(factory) {
+    for (CNode* node : nodes_) {
+        if (node && node->name) byName_.emplace(*node->name, node);
+    }
+}
+
+void CStatementReader::Run() {
+    // Every handler returns having consumed what it uses (or stopped at text that is not a number
+    // where it wanted one); what is left of its statement comes back here and is dropped token by
+    // token until a keyword starts the next statement. Only the end of the text ends the loop.
+    std::string_view token;
+    while (input_.ReadToken(&token)) {
+        if (token.size() >= 2 && token[0] == '/' && token[1] == '/') {
+            input_.SkipComment();
+        } else if (token == "createNode") {
+            ReadCreateNode();
+        } else if (token == "setAttr") {
+            ReadSetAttr();
+        } else if (token == "connectAttr") {
+            ReadConnectAttr();
+        }
+    }
+}
+
+CNode* CStatementReader::FindNode(std::u16string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void CStatementReader::AddNode(CNode* node) {
+    if (FAILED(nodes_.Add(node))) {
+        // Out of memory: the node cannot be kept; what follows goes to the placeholder.
+        delete node;
+        current_ = &placeholder_;
+        return;
+    }
+    if (node->name) byName_.emplace(*node->name, node);  // keeps the first node of a name
+}

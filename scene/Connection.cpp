@@ -1,0 +1,36 @@
+// The connectAttr handler: finds both named nodes and tells each the node on the other end and
+// its own attribute of the connection.
+#include "scene/CStatementReader.h"
+#include "scene/TokenText.h"
+#include "system/TextConversion.h"
+
+namespace {
+
+// An operand "node.attribute": the node name between the first double quote and the first point
+// after it, the attribute between the first point and the next double quote (or the token's end).
+// False for an operand without a double quote or without a point after it: it names no node.
+bool SplitOperand(std::string_view operand, std::u16string* node, std::u16string* attribute) {
+    std::string_view name;
+    if (!TextBetween(operand, '"', '.', &name)) return false;
+    std::string_view attr;
+    TextBetween(operand, '.', '"', &attr);
+    *node = BytesToWide(name);
+    *attribute = BytesToWide(attr);
+    return true;
+}
+
+}  // namespace
+
+void CStatementReader::ReadConnectAttr() {
+    std::string_view sourceOperand, destinationOperand;
+    if (!input_.ReadToken(&sourceOperand)) return;
+    if (!input_.ReadToken(&destinationOperand)) return;
+    std::u16string sourceName, sourceAttribute, destinationName, destinationAttribute;
+    if (!SplitOperand(sourceOperand, &sourceName, &sourceAttribute)) return;
+    if (!SplitOperand(destinationOperand, &destinationName, &destinationAttribute)) return;
+    CNode* source = FindNode(sourceName);
+    CNode* destination = FindNode(destinationName);
+    if (source == nullptr || destination == nullptr) return;
+    destination->Connect(source, destinationAttribute);
+    source->Connect(destination, sourceAttribute);
+}

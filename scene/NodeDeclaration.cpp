@@ -1,0 +1,46 @@
+// The createNode handler: makes the node of the declared type, reads its name and parent name,
+// appends it to the node list and makes it the node that assignments go to.
+#include "scene/CStatementReader.h"
+#include "scene/TokenText.h"
+#include "system/TextConversion.h"
+
+void CStatementReader::ReadCreateNode() {
+    std::string_view type;
+    if (!input_.ReadToken(&type)) return;
+    CNode* node = nullptr;
+    switch (factory_.Create(type, &node)) {
+        case NodeFactory::Outcome::kNode:
+            current_ = node;
+            ReadNodeFlags(input_, node);
+            AddNode(node);
+            break;
+        case NodeFactory::Outcome::kKeepCurrent:
+            // "file": a texture's file name that follows goes to the node declared before it.
+            break;
+        case NodeFactory::Outcome::kPlaceholder:
+            current_ = &placeholder_;
+            break;
+    }
+    // The flags of a type that makes no node are dropped by the dispatch loop.
+}
+
+void CStatementReader::ReadNodeFlags(CTextInput& input, CNode* node) {
+    for (;;) {
+        input.SkipWhiteSpace();
+        if (input.Peek() != '-') return;
+        std::string_view flag;
+        if (!input.ReadToken(&flag)) return;
+        std::optional<std::u16string>* target = nullptr;
+        if (flag == "-n") target = &node->name;
+        else if (flag == "-p") target = &node->parentName;
+        else continue;  // any other flag is dropped without a value
+        std::string_view value;
+        if (!input.ReadToken(&value)) return;
+        // The text after the first double quote, up to the next one or the end of the token. A
+        // value without any double quote names nothing: the name stays as it was.
+        if (value.find('"') == std::string_view::npos) continue;
+        std::string_view text;
+        TextBetween(value, '"', '"', &text);
+        *target = BytesToWide(text);
+    }
+}

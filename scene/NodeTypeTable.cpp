@@ -1,0 +1,28 @@
+// NodeTypeTable: createNode's type table.
+#include "scene/NodeTypeTable.h"
+
+#include <new>
+
+#include "nodes/CNodeAnimCurve.h"
+#include "nodes/CNodeJoint.h"
+#include "nodes/CNodeMesh.h"
+#include "nodes/CNodePhong.h"
+#include "nodes/CNodeShadingEngine.h"
+#include "nodes/CNodeSkinCluster.h"
+
+NodeFactory::Outcome NodeTypeTable::Create(std::string_view type, CNode** node) {
+    // Exact, case-sensitive comparison: "Joint" or "joint;" are types of their own.
+    CNode* made = nullptr;
+    if (type == "transform") made = new (std::nothrow) CNodeJoint(false);
+    else if (type == "joint") made = new (std::nothrow) CNodeJoint(true);
+    else if (type == "mesh") made = new (std::nothrow) CNodeMesh();
+    else if (type == "animCurveTL" || type == "animCurveTA") made = new (std::nothrow) CNodeAnimCurve();
+    else if (type == "shadingEngine") made = new (std::nothrow) CNodeShadingEngine();
+    else if (type == "phong" || type == "blinn") made = new (std::nothrow) CNodePhong(materialCount_++);
+    else if (type == "skinCluster") made = new (std::nothrow) CNodeSkinCluster();
+    else if (type == "file") return Outcome::kKeepCurrent;
+    else return Outcome::kPlaceholder;
+    if (made == nullptr) return Outcome::kPlaceholder;  // out of memory: read on, build nothing
+    *node = made;
+    return Outcome::kNode;
+}

@@ -1,0 +1,17 @@
+// The statement reader's entry points: one reading of a whole text with a node factory.
+#include "scene/StatementReader.h"
+
+#include "scene/CStatementReader.h"
+#include "scene/NodeTypeTable.h"
+
+void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes) {
+    NodeTypeTable table;
+    ReadStatements(text, size, nodes, table);
+}
+
+void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes, NodeFactory& factory) {
+    if (text == nullptr) size = 0;
+    static const char kEmpty = 0;
+    CStatementReader reader(text ? text : &kEmpty, size, nodes, factory);
+    reader.Run();
+}
