@@ -1,0 +1,250 @@
+// End-to-end tests of the viewer under a private Xvfb: screenshots of the sample scene, of no scene and
+// of real scenes, exit codes and messages of the failures, and keyboard and mouse input with xdotool.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/ViewerHarness.h"
+
+namespace {
+
+constexpr std::uint32_t kClearColour = 0x8D99BF;
+constexpr double kRunSeconds = 60.0;  // far above a normal run (about a second); only a hang reaches it
+
+const std::string kViewer = QUORLIN_EXECUTABLE;
+const std::string kSample = QUORLIN_SAMPLE_SCENE;
+
+class ViewerEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new XvfbServer;
+        if (!server_->Start(&serverError_)) {
+            delete server_;
+            server_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(server_, nullptr) << serverError_;
+    }
+
+    static std::vector<std::string> Env() { return EnvironmentWithDisplay(server_->Display()); }
+
+    // The viewer's arguments for a run of the given number of frames that ends with a screenshot.
+    std::vector<std::string> Args(int frames, const std::string& screenshot, const std::string& scene) const {
+        std::vector<std::string> args = {kViewer, "-noerrormsgboxes", "-constantframetime:0.02"};
+        if (frames > 0) args.push_back("-quitafterframe:" + std::to_string(frames));
+        if (!screenshot.empty()) args.push_back("-screenshot:" + screenshot);
+        if (!scene.empty()) args.push_back(scene);
+        return args;
+    }
+
+    // Runs the viewer for the given frames on scene and reads its screenshot.
+    Picture Shoot(int frames, const std::string& scene) {
+        const std::string png = folder_.File("shot" + std::to_string(++shots_) + ".png");
+        const ProcessResult run = RunProcess(Args(frames, png, scene), Env(), folder_.Path(), kRunSeconds);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        Picture picture;
+        std::string error;
+        EXPECT_TRUE(ReadPicture(png, &picture, &error)) << error << "\n" << run.output;
+        return picture;
+    }
+
+    // Waits for the viewer's window and gives it the keyboard focus; its window id.
+    std::string FocusViewerWindow() {
+        const std::string id = folder_.File("window");
+        RunShell("xdotool search --sync --onlyvisible --name '^Quorlin$' | head -n 1 > '" + id + "'", Env(), 20.0);
+        std::ifstream in(id);
+        std::string window;
+        in >> window;
+        if (!window.empty()) RunShell("xdotool windowfocus --sync " + window, Env(), 10.0);
+        return window;
+    }
+
+    int Xdotool(const std::string& arguments) { return RunShell("xdotool " + arguments, Env(), 20.0); }
+
+    static XvfbServer* server_;
+    static std::string serverError_;
+    TempFolder folder_;
+    int shots_ = 0;
+};
+
+XvfbServer* ViewerEndToEnd::server_ = nullptr;
+std::string ViewerEndToEnd::serverError_;
+
+bool SameCornersAsClear(const Picture& p) {
+    return p.At(0, 0) == kClearColour && p.At(p.width - 1, 0) == kClearColour &&
+           p.At(0, p.height - 1) == kClearColour && p.At(p.width - 1, p.height - 1) == kClearColour;
+}
+
+int CountPixels(const Picture& p, std::uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) n += p.At(x, y) == colour;
+    return n;
+}
+
+// Pixels that differ between two pictures of the same size, and how many of them lie where the
+// first or the second picture shows something other than the clear colour.
+int DifferingPixels(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+bool InHud(const Picture& p, int x, int y) { return x >= p.width - 170 && y >= p.height - 30; }
+
+TEST_F(ViewerEndToEnd, SampleShowsTheModelAndItsBonesOverTheClearColourAndPlaysItsAnimation) {
+    ASSERT_TRUE(std::filesystem::exists(kSample)) << kSample;
+    const Picture early = Shoot(10, kSample);
+    ASSERT_EQ(early.width, 640);
+    ASSERT_EQ(early.height, 480);
+    EXPECT_TRUE(SameCornersAsClear(early));
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            EXPECT_NE(early.At(320 + dx, 240 + dy), kClearColour) << "centre + (" << dx << ", " << dy << ")";
+    EXPECT_GT(CountPixels(early, 0x000000), 0) << "no black bone pixels";
+
+    // Thirty frames later the animation has moved the model; the corners are still background.
+    const Picture later = Shoot(40, kSample);
+    EXPECT_TRUE(SameCornersAsClear(later));
+    EXPECT_GT(DifferingPixels(early, later), 100);
+
+    // The same run again gives the same picture.
+    const Picture again = Shoot(10, kSample);
+    EXPECT_EQ(DifferingPixels(early, again), 0);
+}
+
+TEST_F(ViewerEndToEnd, WithoutASceneOnlyTheClearColourIsShown) {
+    const Picture picture = Shoot(5, "");
+    ASSERT_EQ(picture.width, 640);
+    int other = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (!InHud(picture, x, y)) other += picture.At(x, y) != kClearColour;
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(ViewerEndToEnd, FailuresEndWithTheFrameworkExitCodeAndMessage) {
+    // A copy of the viewer in a folder of its own, far from the effect file of the build.
+    const std::string viewer = folder_.File("quorlin");
+    std::filesystem::copy_file(kViewer, viewer);
+    const std::vector<std::string> args = {viewer, "-noerrormsgboxes", "-quitafterframe:3"};
+
+    ProcessResult run = RunProcess(args, Env(), folder_.Path(), kRunSeconds);
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_NE(run.output.find("Could not find required media. Ensure that the DirectX SDK is correctly installed."),
+              std::string::npos)
+        << run.output;
+
+    std::ofstream(folder_.File("Quorlin.fx")) << "technique SmoothSkin { pass P0 { this is not an effect";
+    run = RunProcess(args, Env(), folder_.Path(), kRunSeconds);
+    EXPECT_EQ(run.exitCode, 8) << run.output;
+    EXPECT_NE(run.output.find("Failed creating Direct3D device objects."), std::string::npos) << run.output;
+
+    run = RunProcess({kViewer, "-noerrormsgboxes", "-quitafterframe:3"}, EnvironmentWithDisplay(""),
+                     folder_.Path(), kRunSeconds);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("Could not initialize Direct3D."), std::string::npos) << run.output;
+}
+
+TEST_F(ViewerEndToEnd, EscapeEndsTheProgramNormally) {
+    ChildProcess viewer;
+    ASSERT_TRUE(viewer.Start(Args(0, "", kSample), Env(), folder_.Path()));
+    const std::string window = FocusViewerWindow();
+    EXPECT_FALSE(window.empty()) << "the viewer's window did not appear";
+    Xdotool("key Escape");
+    const ProcessResult run = viewer.Wait(kRunSeconds);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A run long enough for input sent when its window appears to arrive well before its last frame.
+constexpr int kInteractiveFrames = 150;
+
+TEST_F(ViewerEndToEnd, LeftDragTurnsTheModel) {
+    const Picture still = Shoot(kInteractiveFrames, kSample);
+
+    const std::string png = folder_.File("dragged.png");
+    ChildProcess viewer;
+    ASSERT_TRUE(viewer.Start(Args(kInteractiveFrames, png, kSample), Env(), folder_.Path()));
+    const std::string window = FocusViewerWindow();
+    ASSERT_FALSE(window.empty());
+    Xdotool("mousemove --window " + window + " 320 240 mousedown 1 mousemove --window " + window +
+            " 420 260 mouseup 1");
+    const ProcessResult run = viewer.Wait(kRunSeconds);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture dragged;
+    std::string error;
+    ASSERT_TRUE(ReadPicture(png, &dragged, &error)) << error;
+    EXPECT_GT(DifferingPixels(still, dragged), 1000);
+}
+
+TEST_F(ViewerEndToEnd, LoadButtonAndXKeyOpenTheDialogAndCancellingKeepsTheScene) {
+    const Picture still = Shoot(kInteractiveFrames, kSample);
+    struct Case {
+        const char* name;
+        std::string input;  // what opens the dialog
+    };
+    const Case cases[] = {
+        {"X key", "key x"},
+        // The middle of the button, at the bottom right of the 640 x 480 window.
+        {"button", "mousemove --window %W 560 462 click 1"},
+    };
+    for (const Case& c : cases) {
+        const std::string png = folder_.File(std::string("cancel-") + (c.name[0] == 'X' ? "key" : "button") + ".png");
+        ChildProcess viewer;
+        ASSERT_TRUE(viewer.Start(Args(kInteractiveFrames, png, kSample), Env(), folder_.Path()));
+        const std::string window = FocusViewerWindow();
+        ASSERT_FALSE(window.empty()) << c.name;
+        std::string input = c.input;
+        if (const size_t at = input.find("%W"); at != std::string::npos) input.replace(at, 2, window);
+        Xdotool(input);
+        // The modal dialog is a second visible window; Escape cancels it.
+        const std::string dialog = folder_.File("dialog");
+        RunShell("for i in $(seq 100); do n=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v '^" +
+                     window + "$' | head -n 1); if [ -n \"$n\" ]; then echo $n > '" + dialog +
+                     "'; break; fi; sleep 0.1; done",
+                 Env(), 20.0);
+        std::ifstream in(dialog);
+        std::string dialogWindow;
+        in >> dialogWindow;
+        EXPECT_FALSE(dialogWindow.empty()) << c.name << ": no dialog appeared";
+        if (!dialogWindow.empty()) {
+            Xdotool("windowfocus --sync " + dialogWindow);
+            Xdotool("key Escape");
+        }
+        const ProcessResult run = viewer.Wait(kRunSeconds);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        Picture after;
+        std::string error;
+        ASSERT_TRUE(ReadPicture(png, &after, &error)) << error;
+        // Same scene, same camera, same frame count: the same picture.
+        EXPECT_EQ(DifferingPixels(still, after), 0) << c.name;
+    }
+}
+
+TEST_F(ViewerEndToEnd, RealScenesShowSomething) {
+    const std::string root = QUORLIN_REALDATA_DIR;
+    const char* const scenes[] = {"maya2gltf/BlendedSkinningAnim.ma", "babylonjs-exporters/CubesImageFormat.ma"};
+    for (const char* scene : scenes) {
+        const std::string path = root + "/" + scene;
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "real scenes not present: " << path;
+        const Picture picture = Shoot(10, path);
+        ASSERT_EQ(picture.width, 640) << scene;
+        EXPECT_TRUE(SameCornersAsClear(picture)) << scene;
+        EXPECT_GT(picture.width * picture.height - CountPixels(picture, kClearColour), 1000) << scene;
+    }
+}
+
+}  // namespace
