@@ -258,7 +258,8 @@ void WriteMesh(Writer& w, const Tentacle& mesh) {
     for (int first = 0; first < faceCount; first += kFaceChunk) {
         const int last = std::min(faceCount, first + kFaceChunk) - 1;
         w << "\tsetAttr ";
-        if (!faceChunks) w << "-s " << faceCount << " -ch " << cornerCount << " ";
+        // No "-ch" flag in front of the path here: the viewer's reader would take its value for the path.
+        if (!faceChunks) w << "-s " << faceCount << " ";
         w << "\".fc[" << first << ":" << last << "]\"";
         if (first == 0) w << " -type \"polyFaces\" ";
         for (int k = first; k <= last; ++k) {
