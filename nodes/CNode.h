@@ -14,6 +14,7 @@
 class IDirect3DDevice9;
 class ID3DXMesh;
 class CNodeSkinCluster;
+class FrameNameIndex;
 struct Material;
 struct SceneFrame;
 
@@ -53,7 +54,9 @@ public:
     virtual void SetJointOrient(float x, float y, float z) { (void)x; (void)y; (void)z; }
     virtual void SetBindPose(const D3DXMATRIX& m) { (void)m; }
     virtual void SetScale(float x, float y, float z) { (void)x; (void)y; (void)z; }
-    virtual void CreateFrame(SceneFrame* root) { (void)root; }
+    // Hangs the node's frame into the tree under root; index, when given, is the index that built
+    // that tree and finds the parent frame in place of a walk.
+    virtual void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) { (void)root; (void)index; }
     virtual void AddKey(std::uint32_t time, float value) { (void)time; (void)value; }
     // The node's key list (owned by it), or null.
     virtual const GrowableArray<AnimKey>* GetKeys() { return nullptr; }

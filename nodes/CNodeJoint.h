@@ -5,4 +5,26 @@
 class CNodeJoint : public CNode {
 public:
     explicit CNodeJoint(bool joint);
+
+    // attribute "tx", "ty", "tz", "rx", "ry" or "rz" (exactly) takes other's key list, or none when
+    // other is not a curve; any other attribute changes nothing.
+    void Connect(CNode* other, std::u16string_view attribute) override;
+    void SetTranslate(float x, float y, float z) override;
+    // Degrees in, radians kept.
+    void SetRotate(float x, float y, float z) override;
+    void SetJointOrient(float x, float y, float z) override;
+    void SetBindPose(const D3DXMATRIX& m) override;
+    void SetScale(float x, float y, float z) override;
+    // Builds the node's frame and hangs it under the frame named by the parent name, else under root.
+    void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) override;
+
+    enum Channel { kTX, kTY, kTZ, kRX, kRY, kRZ, kChannels };
+    // Key lists of the curves connected to the channels; they belong to the curve nodes.
+    const GrowableArray<AnimKey>* channels[kChannels] = {};
+    D3DXVECTOR3 translation;
+    D3DXMATRIX bindPose;       // the identity unless the file gives ".bps"
+    D3DXVECTOR3 rotation;      // radians
+    D3DXVECTOR3 jointOrientation;  // radians
+    D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};
+    bool joint;
 };

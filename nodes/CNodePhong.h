@@ -5,4 +5,16 @@
 class CNodePhong : public CNode {
 public:
     explicit CNodePhong(int materialIndex);
+
+    void SetColor(float r, float g, float b) override;
+    // Keeps at most the first 258 code units.
+    void SetTextureFile(std::u16string_view file) override;
+    int GetMaterialIndex() override;
+    Material* CreateMaterial() override;
+
+    static constexpr int kMaxTextureFile = 258;
+
+    int materialIndex;
+    float color[3] = {0.8f, 0.8f, 0.8f};
+    char16_t textureFile[260] = {};  // zero-terminated
 };

@@ -28,8 +28,11 @@ public:
     // Advances the clock by seconds * 48 scene frames, applies the keys and recomputes every matrix.
     void UpdateAnimation(float seconds);
     void EvaluateFrameKeys(SceneFrame* frame);
-    // Draws one black line from each joint's parent position to its own.
+    // Draws one black line from each joint's parent position to its own with line (nothing when null).
     void DrawBones(ID3DXLine* line, const D3DXMATRIX& transform);
+    // The lines of frame, its later siblings (both from parentPosition) and all their descendants.
+    void DrawBoneLines(ID3DXLine* line, SceneFrame* frame, const D3DXMATRIX& transform,
+                       const D3DXVECTOR3& parentPosition);
 
     D3DXMATRIX* boneMatrices = nullptr;
     IDirect3DDevice9* device = nullptr;

@@ -20,6 +20,12 @@ struct SceneFrame : D3DXFRAME {
     GrowableArray<AnimKey> keys[kChannelCount];  // rx, ry, rz, tx, ty, tz
     bool joint = false;
 
+    // Scratch link of the tree walks (skeleton/FrameWalk.h): the frames whose child chains are still
+    // to be walked are kept in a list through it, so that no walk allocates or recurses.
+    SceneFrame* walkNext = nullptr;
+    // The frame's entry in the FrameNameIndex that built its tree; -1 when none.
+    int indexSlot = -1;
+
     SceneFrame* Sibling() const { return static_cast<SceneFrame*>(pFrameSibling); }
     SceneFrame* FirstChild() const { return static_cast<SceneFrame*>(pFrameFirstChild); }
 };

@@ -1,0 +1,39 @@
+// CNodePhong: a phong or blinn material: its colour and texture file name become one Material record;
+// every other drawing value of the record is fixed.
+#include "nodes/CNodePhong.h"
+
+#include <algorithm>
+#include <new>
+
+#include "nodes/Material.h"
+
+CNodePhong::CNodePhong(int index) : materialIndex(index) {}
+
+void CNodePhong::SetColor(float r, float g, float b) {
+    color[0] = r;
+    color[1] = g;
+    color[2] = b;
+}
+
+void CNodePhong::SetTextureFile(std::u16string_view file) {
+    size_t n = std::min(file.size(), static_cast<size_t>(kMaxTextureFile));
+    std::copy_n(file.data(), n, textureFile);
+    textureFile[n] = 0;
+}
+
+int CNodePhong::GetMaterialIndex() { return materialIndex; }
+
+Material* CNodePhong::CreateMaterial() {
+    Material* material = new (std::nothrow) Material();
+    if (material == nullptr) return nullptr;
+    std::fill_n(material->ambient, 3, 0.2f);
+    std::copy_n(color, 3, material->diffuse);
+    std::fill_n(material->specular, 3, 1.0f);
+    material->specularPower = 0;
+    material->opacity = 1.0f;
+    std::copy_n(textureFile, kMaxTextureFile, material->textureFile);
+    material->textureFile[kMaxTextureFile] = 0;
+    material->texture = nullptr;
+    material->technique = nullptr;
+    return material;
+}

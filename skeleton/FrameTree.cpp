@@ -1,0 +1,96 @@
+// The frame tree: frame creation and destruction, lookup by name and the two matrix passes, each an
+// iterative walk so that a chain of 100000 frames (deep or wide) costs no call-stack depth.
+#include "skeleton/FrameTree.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "skeleton/FrameWalk.h"
+#include "system/TextConversion.h"
+
+SceneFrame* CreateSceneFrame(const char16_t* name) {
+    std::string bytes = WideToBytes(name != nullptr ? std::u16string_view(name) : u"<no_name>");
+    SceneFrame* frame = new (std::nothrow) SceneFrame();
+    if (frame == nullptr) return nullptr;
+    frame->Name = new (std::nothrow) char[bytes.size() + 1];
+    if (frame->Name == nullptr) {
+        delete frame;
+        return nullptr;
+    }
+    std::memcpy(frame->Name, bytes.c_str(), bytes.size() + 1);
+    return frame;
+}
+
+void DestroyFrameTree(SceneFrame* frame) {
+    // The frames are destroyed in the order of the recursion "next sibling's subtree, first child's
+    // subtree, this frame". That order is the reverse of the walk "this frame, first child's subtree,
+    // next sibling's subtree", so that walk prepends every frame to a list of doomed frames, linked
+    // through the child pointers it has already read; the frames still owing their sibling chain
+    // wait in a list through walkNext.
+    SceneFrame* doomed = nullptr;
+    SceneFrame* pending = nullptr;
+    while (frame != nullptr) {
+        SceneFrame* child = frame->FirstChild();
+        frame->pFrameFirstChild = doomed;
+        doomed = frame;
+        if (frame->Sibling() != nullptr) {
+            frame->walkNext = pending;
+            pending = frame;
+        }
+        if (child != nullptr) {
+            frame = child;
+        } else if (pending != nullptr) {
+            frame = pending->Sibling();
+            pending = pending->walkNext;
+        } else {
+            frame = nullptr;
+        }
+    }
+    while (doomed != nullptr) {
+        SceneFrame* next = doomed->FirstChild();
+        delete[] doomed->Name;
+        delete doomed;  // the key lists empty themselves
+        doomed = next;
+    }
+}
+
+bool FrameNameEquals(const char* frameName, std::u16string_view name) {
+    if (frameName == nullptr) return false;
+    size_t i = 0;
+    for (; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(frameName[i]);
+        if (c == 0 || name[i] != c) return false;
+    }
+    return frameName[i] == 0;
+}
+
+SceneFrame* FindFrame(SceneFrame* frame, std::u16string_view name) {
+    return WalkFrames(frame, [name](SceneFrame* f, SceneFrame*) { return FrameNameEquals(f->Name, name); });
+}
+
+void UpdateFrameMatrices(SceneFrame* frame, const D3DXMATRIX* parentMatrix) {
+    const D3DXMATRIX top = *parentMatrix;  // the caller's matrix may be one that the walk rewrites
+    WalkFrames(frame, [&top](SceneFrame* f, SceneFrame* parent) {
+        D3DXMatrixMultiply(&f->combined, &f->TransformationMatrix, parent != nullptr ? &parent->combined : &top);
+        return false;
+    });
+}
+
+void ComputeInverseBind(SceneFrame* frame) {
+    WalkFrames(frame, [](SceneFrame* f, SceneFrame*) {
+        // A singular bind pose has no inverse; the identity keeps the frame's palette entry neutral.
+        if (D3DXMatrixInverse(&f->inverseBind, nullptr, &f->combined) == nullptr) D3DXMatrixIdentity(&f->inverseBind);
+        return false;
+    });
+}
+
+void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
+                        const D3DXMATRIX& jointOrientation) {
+    D3DXMATRIX step;
+    D3DXMatrixScaling(out, scale.x, scale.y, scale.z);
+    D3DXMatrixMultiply(out, out, D3DXMatrixRotationX(&step, rotation.x));
+    D3DXMatrixMultiply(out, out, D3DXMatrixRotationY(&step, rotation.y));
+    D3DXMatrixMultiply(out, out, D3DXMatrixRotationZ(&step, rotation.z));
+    D3DXMatrixMultiply(out, out, &jointOrientation);
+}

@@ -1,0 +1,33 @@
+// The frame tree: creating and destroying frames, lookup by name, the combined-matrix and inverse
+// bind passes, and the composition of a frame's local matrix. No pass recurses or allocates.
+#pragma once
+#include <string_view>
+
+#include "gfx/D3DXMath.h"
+#include "skeleton/SceneFrame.h"
+
+// A new frame with every field zero, named name (or "<no_name>" for null) in 8-bit text, one byte
+// per code unit. Null when memory is exhausted. Release it with DestroyFrameTree.
+SceneFrame* CreateSceneFrame(const char16_t* name);
+
+// Destroys frame, its later siblings and all their descendants: names, key lists and records.
+void DestroyFrameTree(SceneFrame* frame);
+
+// The first frame named name in the order "this frame, the next sibling's subtree, the first child's
+// subtree", starting at frame; null when none. Names compare exactly, code unit by code unit.
+SceneFrame* FindFrame(SceneFrame* frame, std::u16string_view name);
+
+// combined = local matrix * the parent's combined matrix, for frame and its later siblings (whose
+// parent matrix is parentMatrix) and all their descendants.
+void UpdateFrameMatrices(SceneFrame* frame, const D3DXMATRIX* parentMatrix);
+
+// inverseBind = the inverse of combined, over the same frames; identity where combined has no inverse.
+void ComputeInverseBind(SceneFrame* frame);
+
+// out = S(scale) * RX(rotation.x) * RY(rotation.y) * RZ(rotation.z) * jointOrientation, left to right.
+// The translation row is left as the product makes it (zero); callers write theirs.
+void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
+                        const D3DXMATRIX& jointOrientation);
+
+// Whether an 8-bit frame name, read one code unit per byte, equals name. A null frame name equals nothing.
+bool FrameNameEquals(const char* frameName, std::u16string_view name);
