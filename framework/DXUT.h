@@ -39,6 +39,14 @@ constexpr UINT WM_CAPTURECHANGED = 0x0215;
 // byte of the path), valid only during the call.
 constexpr UINT WM_DROPFILES = 0x0233;
 
+// Button and modifier flags of mouse messages' wParam.
+constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
+                 MK_MBUTTON = 0x0010;
+// WM_SIZE's wParam; lParam holds the new client width (low) and height (high).
+constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
+// Key messages' lParam: repeat count in bits 0-15, bit 29 set while Alt is held, bit 30 set when the
+// key was already down (auto-repeat, and every key-up), bit 31 set on key-up.
+
 constexpr int WHEEL_DELTA = 120;
 // Mouse messages: lParam holds the client coordinates as signed 16-bit halves (x low, y high);
 // WM_MOUSEWHEEL holds the wheel delta (120 a notch, positive away from the user) in wParam's high word.
@@ -116,6 +124,53 @@ constexpr HRESULT DXUTERR_CREATINGDEVICEOBJECTS = static_cast<HRESULT>(0x8004090
 constexpr HRESULT DXUTERR_RESETTINGDEVICEOBJECTS = static_cast<HRESULT>(0x80040908u);// exit 9
 constexpr HRESULT DXUTERR_INCORRECTVERSION = static_cast<HRESULT>(0x80040909u);      // exit 10
 
+// ---- Device enumeration: what the GL context offers, as the combinations a device is chosen from ----
+// One adapter per display; device types HAL and REF (the reference device runs on the same context,
+// flagged); adapter format X8R8G8B8; back-buffer formats X8R8G8B8 and A8R8G8B8; windowed and full screen.
+struct CD3D9EnumDeviceSettingsCombo {
+    UINT AdapterOrdinal = 0;
+    D3DDEVTYPE DeviceType = D3DDEVTYPE_HAL;
+    D3DFORMAT AdapterFormat = D3DFMT_X8R8G8B8;
+    D3DFORMAT BackBufferFormat = D3DFMT_X8R8G8B8;
+    bool Windowed = true;
+    std::vector<D3DMULTISAMPLE_TYPE> multiSampleTypeList;  // NONE, and 4_SAMPLES when the visual offers it
+    std::vector<DWORD> multiSampleQualityList;             // one entry per type: the number of quality levels
+};
+
+class CD3D9Enumeration {
+public:
+    // Null when the combination was not enumerated.
+    const CD3D9EnumDeviceSettingsCombo* GetDeviceSettingsCombo(UINT adapter, D3DDEVTYPE deviceType,
+                                                               D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                                                               bool windowed) const;
+    const std::vector<CD3D9EnumDeviceSettingsCombo>& GetCombos() const { return combos_; }
+    // Null for an adapter that was not enumerated.
+    const D3DCAPS9* GetCaps(UINT adapter, D3DDEVTYPE deviceType) const;
+
+    // Fills the enumeration from what the context reports.
+    void Build(UINT adapterCount, int glMajor, int glMinor, bool offersFourSamples);
+    void Clear();
+
+private:
+    std::vector<CD3D9EnumDeviceSettingsCombo> combos_;
+    std::vector<D3DCAPS9> caps_;
+};
+CD3D9Enumeration* DXUTGetD3D9Enumeration();
+
+// The capabilities a GL context of the given version offers: 4.5 and above give 3.0 pixel and vertex
+// shaders with hardware transform and lighting; anything below gives no usable shader model.
+D3DCAPS9 DXUTCapsFromGLVersion(int glMajor, int glMinor, D3DDEVTYPE deviceType, UINT adapter);
+
+// The Direct3D object's format queries, answered for the GL context.
+class IDirect3D9 {
+public:
+    // S_OK when a resource of the given type and format supports the usage on the adapter, else
+    // D3DERR_NOTAVAILABLE. Textures of X8R8G8B8 and A8R8G8B8 support post-pixel-shader blending.
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                              DWORD resourceType, D3DFORMAT checkFormat);
+};
+IDirect3D9* DXUTGetD3D9Object();
+
 // ---- Handlers ----
 using LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE = bool (*)(const D3DCAPS9* caps, D3DFORMAT adapterFormat,
                                                       D3DFORMAT backBufferFormat, bool windowed, void* userContext);
@@ -156,6 +211,8 @@ int DXUTGetExitCode();
 // Plain command-line arguments (scene files to open at start-up), one code unit per path byte.
 const std::vector<std::u16string>& DXUTGetCommandLineFiles();
 
+// The framework time in seconds: the timer's current time, which stops while time is paused; with
+// -constantframetime:S it is the time of the last frame, each frame advancing it by exactly S.
 double DXUTGetTime();
 IDirect3DDevice9* DXUTGetD3D9Device();
 HWND DXUTGetHWND();
@@ -167,6 +224,17 @@ bool DXUTIsTimePaused();
 void DXUTDisplayMessage(const char* text);
 // Ends the loop as a normal end (like closing the window).
 void DXUTShutdown(int exitCode = 0);
+// The warning shown when the reference device is chosen (a message box, or stderr without them).
+void DXUTDisplaySwitchingToREFWarning();
+// The settings of the current device (the requested ones before it exists).
+DXUTDeviceSettings DXUTGetDeviceSettings();
+bool DXUTIsWindowed();
+const char16_t* DXUTGetWindowTitle();
+// The framework's hot-key actions: Alt+Enter and F3.
+HRESULT DXUTToggleFullScreen();
+HRESULT DXUTToggleREF();
+// Frames presented so far.
+UINT DXUTGetFrameNumber();
 // Mouse capture: while captured, mouse messages keep arriving when the pointer leaves the window.
 void DXUTSetCapture();
 void DXUTReleaseCapture();
