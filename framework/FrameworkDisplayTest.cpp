@@ -273,3 +273,59 @@ TEST_F(FrameworkDisplay, WindowKeysAndResizing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameworkDisplay, HudButtonDrawsAndClicks) {
+    fs::path shot = dir_ / "hud.png";
+    ProbeRun r = Probe({"-noerrormsgboxes", "-quitafterframe:2", "-screenshot:" + shot.string()}, {"PROBE_GUI=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto in = OIIO::ImageInput::open(shot.string());
+    ASSERT_TRUE(in);
+    std::vector<unsigned char> px(640 * 480 * 3);
+    ASSERT_TRUE(in->read_image(0, 0, 0, 3, OIIO::TypeDesc::UINT8, px.data()));
+    auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 640 + x) * 3]; };
+    // Outside the button: the clear colour. Inside: a lighter grey face with white text.
+    EXPECT_EQ(at(480, 460)[0], 51);
+    EXPECT_EQ(at(632, 460)[0], 51);
+    int face = 0, white = 0;
+    for (int y = 452; y < 472; ++y)
+        for (int x = 492; x < 628; ++x) {
+            const unsigned char* p = at(x, y);
+            if (p[0] > 90 && std::abs(p[0] - p[2]) < 60) ++face;
+            if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++white;
+        }
+    EXPECT_GT(face, 1500);
+    EXPECT_GT(white, 60);
+
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    pid_t pid = Spawn({FRAMEWORK_PROBE, "-noerrormsgboxes"}, {"DISPLAY=" + display_, "PROBE_GUI=1"}, dir_ / "out.txt",
+                      dir_ / "err.txt");
+    ASSERT_GT(pid, 0);
+    auto count = [&](const std::string& text) {
+        std::string out = ReadFile(dir_ / "out.txt");
+        int n = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+        return n;
+    };
+    auto waitForCount = [&](const std::string& text, int n) {
+        for (int i = 0; i < 1000 && count(text) < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return count(text) >= n;
+    };
+    ASSERT_TRUE(waitForCount("render", 1));
+    std::string window = Tool({"xdotool", "search", "--name", "^Quorlin$"});
+    window = window.substr(0, window.find('\n'));
+    Tool({"xdotool", "mousemove", "--window", window, "--sync", "560", "460", "click", "1"});
+    EXPECT_TRUE(waitForCount("gui 0x101 7", 1));
+    Tool({"xdotool", "windowfocus", "--sync", window, "key", "x"});
+    EXPECT_TRUE(waitForCount("gui 0x101 7", 2));
+    // A click beside the button reaches the program's own handling instead.
+    Tool({"xdotool", "mousemove", "--window", window, "--sync", "300", "200", "click", "1"});
+    EXPECT_TRUE(waitForCount("msg 0x0202", 1));
+    EXPECT_EQ(count("msg 0x0201"), 1);  // the button's press and release were consumed
+    Tool({"xdotool", "windowfocus", "--sync", window, "key", "Escape"});
+    EXPECT_EQ(Wait(pid, 60), 0);
+    EXPECT_EQ(count("gui 0x101 7"), 2);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/DXUT.h"
+#include "framework/DXUTgui.h"
 #include "system/TextConversion.h"
 
 namespace {
@@ -18,6 +19,12 @@ long EnvNumber(const char* name, long otherwise) {
 }
 
 bool firstModify = true;
+// With PROBE_GUI set, a HUD like the viewer's: one button at the bottom right.
+bool gui = false;
+CDXUTDialogResourceManager resources;
+CDXUTDialog hud;
+
+void OnGuiEvent(UINT event, int id, CDXUTControl*, void*) { std::printf("gui 0x%x %d\n", event, id); }
 
 bool IsDeviceAcceptable(const D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, bool, void*) {
     if (EnvNumber("PROBE_ACCEPT_NONE", 0)) return false;
@@ -49,18 +56,34 @@ bool ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9*, void*) 
 HRESULT OnCreated(IDirect3DDevice9* device, const D3DSURFACE_DESC* bb, void*) {
     std::printf("created %ux%u\n", bb->Width, bb->Height);
     if (EnvNumber("PROBE_LEAK", 0)) device->AddObject();
+    if (gui && FAILED(resources.OnD3D9CreateDevice(device))) return E_FAIL;
     return static_cast<HRESULT>(EnvNumber("PROBE_CREATE_RESULT", 0));
 }
 
 HRESULT OnReset(IDirect3DDevice9*, const D3DSURFACE_DESC* bb, void*) {
     std::printf("reset %ux%u time=%.4f\n", bb->Width, bb->Height, DXUTGetTime());
+    if (gui) {
+        resources.OnD3D9ResetDevice();
+        hud.SetLocation(static_cast<int>(bb->Width) - 170, static_cast<int>(bb->Height) - 30);
+        hud.SetSize(170, 30);
+    }
     return static_cast<HRESULT>(EnvNumber("PROBE_RESET_RESULT", 0));
 }
 
-void OnLost(void*) { std::printf("lost\n"); }
-void OnDestroyed(void*) { std::printf("destroyed\n"); }
+void OnLost(void*) {
+    std::printf("lost\n");
+    if (gui) resources.OnD3D9LostDevice();
+}
+void OnDestroyed(void*) {
+    std::printf("destroyed\n");
+    if (gui) resources.OnD3D9DestroyDevice();
+}
 
-LRESULT OnMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, bool*, void*) {
+LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurther, void*) {
+    if (gui && (resources.MsgProc(window, message, wParam, lParam) || hud.MsgProc(window, message, wParam, lParam))) {
+        *noFurther = true;
+        return 0;
+    }
     if (message == WM_DROPFILES) {
         std::printf("msg drop %s\n", WideToBytes(*reinterpret_cast<const std::u16string*>(wParam)).c_str());
         return 0;
@@ -84,12 +107,17 @@ void OnFrameRender(IDirect3DDevice9* device, double, float, void*) {
     // A known colour, so that screenshots can be checked.
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (gui) hud.OnRender(0.1f);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    gui = EnvNumber("PROBE_GUI", 0) != 0;
+    hud.Init(&resources);
+    hud.SetCallback(OnGuiEvent);
+    hud.AddButton(7, u"Load Quorlin file", 20, 0, 140, 24, 'X');
     DXUTSetCallbackD3D9DeviceCreated(OnCreated);
     DXUTSetCallbackD3D9DeviceReset(OnReset);
     DXUTSetCallbackD3D9DeviceLost(OnLost);
