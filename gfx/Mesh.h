@@ -26,6 +26,10 @@ enum : BYTE {
     D3DDECLUSAGE_NORMAL = 3, D3DDECLUSAGE_TEXCOORD = 5, D3DDECLUSAGE_COLOR = 10,
 };
 #define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+constexpr int MAX_FVF_DECL_SIZE = 65;  // elements of a declaration, end marker included
+
+// Lock flag: the caller only reads, so the CPU copy is not marked for re-upload.
+constexpr DWORD D3DLOCK_READONLY = 0x10;
 
 constexpr DWORD D3DXMESH_32BIT = 0x001;
 constexpr DWORD D3DXMESH_MANAGED = 0x220;
@@ -51,6 +55,8 @@ public:
     DWORD GetNumBytesPerVertex() const;
     DWORD GetOptions() const;
     IDirect3DDevice9* GetDevice() const;
+    // Writes the declaration with its end marker (at most MAX_FVF_DECL_SIZE elements).
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* declaration) const;
 
     HRESULT LockVertexBuffer(DWORD flags, void** data);
     HRESULT UnlockVertexBuffer();
@@ -59,8 +65,19 @@ public:
     HRESULT LockAttributeBuffer(DWORD flags, DWORD** data);
     HRESULT UnlockAttributeBuffer();
 
-    // adjacency: three values per triangle, the neighbour across each edge or 0xFFFFFFFF.
+    // Each lock hands out the CPU copy; every lock but a D3DLOCK_READONLY one marks it for re-upload.
+    // An unlock without a lock answers D3DERR_INVALIDCALL.
+
+    // adjacency: three values per triangle, the neighbour across each edge or 0xFFFFFFFF. Edge k of a
+    // triangle runs from corner k to corner (k + 1) mod 3; vertices whose positions differ by at most
+    // epsilon in each coordinate count as one.
     HRESULT GenerateAdjacency(float epsilon, DWORD* adjacency);
+    // D3DXMESHOPT_ATTRSORT: triangles sorted by attribute (stable) into the attribute table, one range per
+    // attribute that occurs. D3DXMESHOPT_VERTEXCACHE (implies ATTRSORT): triangles of each range reordered
+    // for the vertex cache, then vertices renumbered in order of first use. Optional outputs:
+    // adjacencyOut (needs adjacencyIn) the adjacency of the new order; faceRemap, one per triangle, the old
+    // number of each new triangle; *vertexRemap a new array of GetNumVertices() DWORDs, the old number of
+    // each new vertex, that the caller releases with std::free.
     HRESULT OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut,
                             DWORD* faceRemap, void** vertexRemap);
     HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) const;
@@ -72,6 +89,9 @@ public:
     const std::vector<DWORD>& Indices() const { return indices_; }
     const std::vector<DWORD>& Attributes() const { return attributes_; }
     const std::vector<D3DXATTRIBUTERANGE>& AttributeTable() const { return attributeTable_; }
+    // The declaration's elements, end marker excluded; the element of a usage, or null.
+    const std::vector<D3DVERTEXELEMENT9>& Declaration() const { return declaration_; }
+    const D3DVERTEXELEMENT9* FindElement(BYTE usage, BYTE usageIndex) const;
 
 private:
     friend HRESULT D3DXCreateMesh(DWORD, DWORD, DWORD, const D3DVERTEXELEMENT9*, IDirect3DDevice9*, ID3DXMesh**);
@@ -90,11 +110,15 @@ private:
     std::vector<DWORD> indices_;
     std::vector<DWORD> attributes_;
     std::vector<D3DXATTRIBUTERANGE> attributeTable_;
+    int vertexLocks_ = 0, indexLocks_ = 0, attributeLocks_ = 0;
     bool dirty_ = true;  // CPU copy changed since the last upload
     struct Gpu;
     Gpu* gpu_ = nullptr;  // GL buffers, made on first draw
 };
 
+// Options must be D3DXMESH_32BIT with any of the D3DXMESH_MANAGED bits; the declaration has one stream of
+// FLOAT1..FLOAT4, D3DCOLOR and UBYTE4 elements, and its stride is the end of its last element. Anything
+// else, a null argument or a zero count answers D3DERR_INVALIDCALL.
 HRESULT D3DXCreateMesh(DWORD numFaces, DWORD numVertices, DWORD options, const D3DVERTEXELEMENT9* declaration,
                        IDirect3DDevice9* device, ID3DXMesh** mesh);
 
