@@ -8,9 +8,7 @@
 #include "viewer/TechniqueChoice.h"
 #include "viewer/ViewerApp.h"
 
-namespace {
-
-void TakeHandles(ID3DXEffect* effect, EffectHandles* handles) {
+void TakeEffectHandles(ID3DXEffect* effect, EffectHandles* handles) {
     handles->ambient = effect->GetParameterBySemantic(nullptr, "Ambient");
     handles->diffuse = effect->GetParameterBySemantic(nullptr, "Diffuse");
     handles->specular = effect->GetParameterBySemantic(nullptr, "Specular");
@@ -27,8 +25,6 @@ void TakeHandles(ID3DXEffect* effect, EffectHandles* handles) {
     handles->palette = effect->GetParameterByName(nullptr, "amPalette");
 }
 
-}  // namespace
-
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC*, void* userContext) {
     ViewerApp& app = *static_cast<ViewerApp*>(userContext);
     HRESULT hr = app.hud.OnCreateDevice(device);
@@ -41,7 +37,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC*, void* u
     hr = D3DXCreateEffectFromFileW(device, path.c_str(), nullptr, nullptr, D3DXFX_NOT_CLONEABLE, nullptr,
                                    &app.effect, nullptr);
     if (FAILED(hr)) return hr;
-    TakeHandles(app.effect, &app.handles);
+    TakeEffectHandles(app.effect, &app.handles);
 
     const D3DXVECTOR3 eye(400.0f, 200.0f, 0.0f), lookAt(0.0f, 0.0f, 0.0f);
     app.camera.SetViewParams(&eye, &lookAt);

@@ -36,6 +36,9 @@ struct OpenFileDialogState {
     OpenFileDialogState();
 };
 
+// Finds the parameters the viewer writes: twelve by their semantic, the palette by its name.
+void TakeEffectHandles(ID3DXEffect* effect, EffectHandles* handles);
+
 // Shows the open-file dialog; true with the chosen file's path, false when the user cancelled.
 using OpenFileDialogFunction = bool (*)(OpenFileDialogState* state, std::u16string* path);
 

@@ -1,18 +1,39 @@
-// ViewerHud: until the framework's dialog controls are available the HUD is empty: it consumes no
-// message and draws nothing.
+// ViewerHud: the framework's dialog resource manager and one dialog holding the load button, placed at
+// the bottom right of the back buffer at every reset.
 #include "viewer/ViewerHud.h"
 
-struct ViewerHud::Impl {};
+#include "framework/DXUTgui.h"
+
+struct ViewerHud::Impl {
+    CDXUTDialogResourceManager resourceManager;
+    CDXUTDialog dialog;
+};
 
 ViewerHud::ViewerHud() : impl_(new Impl) {}
 ViewerHud::~ViewerHud() { delete impl_; }
 
-void ViewerHud::Build(ViewerGuiEventHandler, void*) {}
-bool ViewerHud::ResourceManagerMsgProc(HWND, UINT, WPARAM, LPARAM) { return false; }
-bool ViewerHud::HudMsgProc(HWND, UINT, WPARAM, LPARAM) { return false; }
-HRESULT ViewerHud::OnCreateDevice(IDirect3DDevice9*) { return S_OK; }
-HRESULT ViewerHud::OnResetDevice() { return S_OK; }
-void ViewerHud::Place(int, int) {}
-void ViewerHud::OnLostDevice() {}
-void ViewerHud::OnDestroyDevice() {}
-void ViewerHud::OnRender(float) {}
+void ViewerHud::Build(ViewerGuiEventHandler handler, void* userContext) {
+    impl_->dialog.Init(&impl_->resourceManager);
+    impl_->dialog.SetCallback(handler, userContext);
+    impl_->dialog.AddButton(IDC_LOAD_FILE, u"Load Quorlin file", 20, 0, 140, 24, 'X', false);
+}
+
+bool ViewerHud::ResourceManagerMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return impl_->resourceManager.MsgProc(window, message, wParam, lParam);
+}
+
+bool ViewerHud::HudMsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return impl_->dialog.MsgProc(window, message, wParam, lParam);
+}
+
+HRESULT ViewerHud::OnCreateDevice(IDirect3DDevice9* device) { return impl_->resourceManager.OnD3D9CreateDevice(device); }
+HRESULT ViewerHud::OnResetDevice() { return impl_->resourceManager.OnD3D9ResetDevice(); }
+
+void ViewerHud::Place(int width, int height) {
+    impl_->dialog.SetLocation(width - 170, height - 30);
+    impl_->dialog.SetSize(170, 30);
+}
+
+void ViewerHud::OnLostDevice() { impl_->resourceManager.OnD3D9LostDevice(); }
+void ViewerHud::OnDestroyDevice() { impl_->resourceManager.OnD3D9DestroyDevice(); }
+void ViewerHud::OnRender(float elapsedTime) { impl_->dialog.OnRender(elapsedTime); }
