@@ -1,8 +1,56 @@
-// CNodeMesh: mesh nodes: the polygon data as the file states it, and the drawable mesh built from it.
+// CNodeMesh: mesh nodes: the polygon data as the file states it, and the drawable mesh built from it
+// (CreateMesh: corners, smooth-edge links, key corners, triangles, normals, merged skinned vertices).
 #pragma once
+#include <unordered_map>
+
 #include "nodes/CNode.h"
+#include "nodes/FaceGroupAssignments.h"
+#include "nodes/IntListArray.h"
+
+struct FirstMesh;
+
+// One edge: two scene vertices, the smooth flag, and the first two face corners that walk it.
+struct MeshEdge {
+    int startVertex;
+    int endVertex;
+    int smooth;     // non-zero: faces that share the edge share vertices (and normals) along it
+    int firstUse;   // -1 until CreateMesh: the first corner that walks this edge
+    int secondUse;  // -1 until CreateMesh: the latest later corner that walks it
+};
 
 class CNodeMesh : public CNode {
 public:
     CNodeMesh();
+    ~CNodeMesh() override;
+
+    // "iog" or "iog[.og][N]": the other node colours object group N (0 without a bracket).
+    void Connect(CNode* other, std::u16string_view attribute) override;
+    void AddVertex(float x, float y, float z) override;
+    void AddEdge(int first, int second, int flag) override;
+    void AddUV(float u, float v) override;
+    void AddFaceEdges(const GrowableArray<int>& edgeList) override;
+    void AddFaceUVs(const GrowableArray<int>& uvList) override;
+    // Faces first to last belong to the group; a negative number assigns nothing.
+    void AssignFaces(int first, int last, int group) override;
+    // Gives every face that has no texture-coordinate list yet a list of zeros.
+    void PadFaceUVs() override;
+    // Builds the drawable mesh; leaves *mesh untouched when the node yields no triangle or on failure.
+    HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) override;
+
+    // The first mesh: one vertex per key corner, its triangles and what each triangle corner needs
+    // later. A face that names a missing edge, or an edge that names a missing vertex, has no
+    // corners and no triangles, but keeps its place for texture-coordinate lists and groups.
+    HRESULT BuildFirstMesh(FirstMesh& first);
+    // The node connected to object group group, or null.
+    CNode* GroupEngine(int group) const;
+
+    GrowableArray<D3DXVECTOR3> positions;  // scene vertices in order received
+    GrowableArray<D3DXVECTOR2> uvs;        // texture coordinates in order received, unchanged
+    IntListArray faces;                    // one signed edge list per face
+    IntListArray faceUVs;                  // one texture-coordinate index list per face
+    GrowableArray<MeshEdge> edges;
+    // Object group of each face, as the assignments arrived; resolved against the face count.
+    FaceGroupAssignments faceGroups;
+    // The node connected at each object-group number; not owned.
+    std::unordered_map<int, CNode*> groupEngines;
 };

@@ -1,0 +1,52 @@
+// CNodeMesh: mesh nodes: collects vertices, edges, texture coordinates, faces and face groups
+// exactly as the file states them; CreateMesh (MeshConstruction.cpp) turns them into a mesh.
+#include "nodes/CNodeMesh.h"
+
+#include <climits>
+
+#include "nodes/PrefixedInteger.h"
+
+CNodeMesh::CNodeMesh() = default;
+CNodeMesh::~CNodeMesh() = default;
+
+void CNodeMesh::Connect(CNode* other, std::u16string_view attribute) {
+    if (attribute.substr(0, 3) != u"iog") return;
+    size_t lastDot = attribute.rfind(u'.');
+    if (lastDot != std::u16string_view::npos && attribute.substr(lastDot, 3) != u".og") return;
+    long long group = 0;
+    size_t open = attribute.find(u'[');
+    if (open != std::u16string_view::npos) {
+        size_t close = attribute.find(u']', open + 1);
+        if (close != std::u16string_view::npos) group = ReadPrefixedInteger(attribute.substr(open + 1, close - open - 1));
+    }
+    if (group < 0 || group > INT_MAX) return;
+    groupEngines[static_cast<int>(group)] = other;
+}
+
+CNode* CNodeMesh::GroupEngine(int group) const {
+    auto it = groupEngines.find(group);
+    return it == groupEngines.end() ? nullptr : it->second;
+}
+
+void CNodeMesh::AddVertex(float x, float y, float z) { positions.Add(D3DXVECTOR3(x, y, z)); }
+
+void CNodeMesh::AddEdge(int first, int second, int flag) { edges.Add(MeshEdge{first, second, flag, -1, -1}); }
+
+void CNodeMesh::AddUV(float u, float v) {
+    D3DXVECTOR2 uv;
+    uv.x = u;
+    uv.y = v;
+    uvs.Add(uv);
+}
+
+void CNodeMesh::AddFaceEdges(const GrowableArray<int>& edgeList) { faces.Add(edgeList); }
+
+void CNodeMesh::AddFaceUVs(const GrowableArray<int>& uvList) { faceUVs.Add(uvList); }
+
+void CNodeMesh::AssignFaces(int first, int last, int group) { faceGroups.Assign(first, last, group); }
+
+void CNodeMesh::PadFaceUVs() {
+    for (int f = faceUVs.GetSize(); f < faces.GetSize(); ++f) {
+        if (FAILED(faceUVs.AddZeros(faces.ListSize(f)))) return;
+    }
+}

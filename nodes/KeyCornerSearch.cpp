@@ -1,0 +1,180 @@
+// KeyCornerSearch: finds the key corner of every corner from the corners' link slots.
+// Paired links form paths and cycles; a walk along one is a run to its end, answered by a bitset search.
+#include "nodes/KeyCornerSearch.h"
+
+#include <cstdint>
+
+#include "nodes/HierarchicalBitset.h"
+#include "nodes/WorkBuffer.h"
+
+namespace {
+
+int Count(int value, int a, int b) { return (a == value) + (b == value); }
+
+}  // namespace
+
+bool LinkSlotsArePaired(const int* slotA, const int* slotB, int n) {
+    for (int x = 0; x < n; ++x) {
+        int a = slotA[x], b = slotB[x];
+        if (a < -1 || a >= n || b < -1 || b >= n) return false;
+        if (a == -1 && b != -1) return false;
+        if ((a == x || b == x) && (a != x || b != x)) return false;  // a link to itself takes both slots
+        if (a != -1 && Count(x, slotA[a], slotB[a]) != Count(a, a, b)) return false;
+        if (b != -1 && Count(x, slotA[b], slotB[b]) != Count(b, a, b)) return false;
+    }
+    return true;
+}
+
+HRESULT FindKeyCornersByWalks(const int* slotA, const int* slotB, int n, int* keys) {
+    if (n <= 0) return S_OK;
+    WorkBuffer<std::uint32_t> visit;
+    WorkBuffer<std::uint8_t> marked;
+    HRESULT hr = visit.Allocate(n, 0);
+    if (SUCCEEDED(hr)) hr = marked.Allocate(n, 0);
+    if (FAILED(hr)) return hr;
+    auto slot = [n](const int* slots, int w) {
+        int s = slots[w];
+        return s >= 0 && s < n ? s : -1;
+    };
+    std::uint32_t stamp = 0;
+    for (int c = 0; c < n; ++c) {
+        int key = -1;
+        if (marked[c]) {
+            key = c;
+        } else {
+            ++stamp;  // a new stamp clears every visited flag at once
+            // Moves w on to slot A, else slot B, when set and not visited; -1 when neither.
+            auto step = [&](int w) {
+                int a = slot(slotA, w), b = slot(slotB, w);
+                if (a != -1 && visit[a] != stamp) return a;
+                if (b != -1 && visit[b] != stamp) return b;
+                return -1;
+            };
+            for (int w = slot(slotA, c); w != -1; w = step(w)) {
+                if (marked[w]) {
+                    key = w;
+                    break;
+                }
+                visit[w] = stamp;
+            }
+            if (key == -1) {
+                int w = slot(slotB, c);
+                if (w == -1) key = c;
+                while (key == -1) {
+                    if (marked[w]) {
+                        key = w;
+                        break;
+                    }
+                    visit[w] = stamp;
+                    int next = step(w);
+                    if (next == -1) key = w;
+                    w = next;
+                }
+            }
+        }
+        marked[key] = 1;
+        keys[c] = key;
+    }
+    return S_OK;
+}
+
+HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
+    if (n <= 0) return S_OK;
+    if (!LinkSlotsArePaired(slotA, slotB, n)) return FindKeyCornersByWalks(slotA, slotB, n, keys);
+
+    // Lay every path out in `order`, each between two sentinel places (-1) that are always set in
+    // `marks`, so that a search along a path stops at its end. place[c] is c's place, -1 off paths.
+    size_t ends = 0;
+    for (int x = 0; x < n; ++x) ends += slotA[x] != -1 && slotB[x] == -1;
+    size_t places = static_cast<size_t>(n) + ends / 2 + 1;
+    WorkBuffer<int> place, order;
+    HierarchicalBitset marks;
+    HRESULT hr = place.Allocate(n, -1);
+    if (SUCCEEDED(hr)) hr = order.Allocate(places);
+    if (SUCCEEDED(hr)) hr = marks.Allocate(places);
+    if (FAILED(hr)) return hr;
+    size_t m = 0;
+    order[m] = -1;
+    marks.Set(m++);
+    for (int x = 0; x < n; ++x) {
+        keys[x] = -1;
+        if (slotA[x] == -1 || slotB[x] != -1 || place[x] != -1) continue;
+        for (int previous = -1, w = x; w != -1 && place[w] == -1 && m + 1 < places;) {
+            place[w] = static_cast<int>(m);
+            order[m++] = w;
+            int next = slotA[w] != previous ? slotA[w] : slotB[w];
+            previous = w;
+            w = next;
+        }
+        order[m] = -1;
+        marks.Set(m++);
+    }
+
+    // A corner without links is its own key. The corners of a cycle all meet the first key marked
+    // on it, which is slot B of its first corner: that corner's walk 1 goes all the way round
+    // without a mark, and its walk 2 stops at once.
+    for (int x = 0; x < n; ++x) {
+        if (place[x] != -1 || keys[x] != -1) continue;
+        if (slotA[x] == -1) {
+            keys[x] = x;
+            continue;
+        }
+        int key = slotB[x] != -1 ? slotB[x] : x;
+        for (int w = x; w != -1;) {
+            keys[w] = key;
+            int a = slotA[w], b = slotB[w];
+            w = a != -1 && keys[a] == -1 ? a : (b != -1 && keys[b] == -1 ? b : -1);
+        }
+    }
+
+    // Path corners in order. A walk along a path goes on in one direction to the path's end, so
+    // the first marked corner on it is the nearest set place that way.
+    // Places are signed here: a walk moves by d = +1 or -1.
+    auto firstMarked = [&](long long from, int direction) {
+        size_t at = direction > 0 ? marks.Next(static_cast<size_t>(from)) : marks.Prev(static_cast<size_t>(from));
+        return static_cast<long long>(at);
+    };
+    auto isMarked = [&](long long at) { return marks.Test(static_cast<size_t>(at)); };
+    for (int c = 0; c < n; ++c) {
+        if (place[c] == -1) continue;
+        long long j = place[c];
+        int key;
+        if (isMarked(j)) {
+            key = c;
+        } else {
+            int s = slotA[c];
+            long long js = place[s];
+            int d = js > j ? 1 : -1;  // towards s
+            int t = slotB[c];         // on the other side of c, or -1
+            if (slotA[s] == c) {
+                // Walk 1 goes s, back through c, then away from s to the end.
+                if (isMarked(js)) {
+                    key = s;
+                } else {
+                    int found = order[firstMarked(j - d, -d)];
+                    // Nothing marked: walk 2 starts at t, already visited, and stops there.
+                    key = found != -1 ? found : (t != -1 ? t : c);
+                }
+            } else {
+                // Walk 1 goes from s away from c to the end.
+                int found = order[firstMarked(js, d)];
+                if (found != -1) {
+                    key = found;
+                } else if (t == -1) {
+                    key = c;
+                } else if (isMarked(j - d)) {
+                    key = t;
+                } else if (slotA[t] == c) {
+                    key = c;  // walk 2 goes t, c and stops
+                } else {
+                    // Walk 2 goes from t away from c to the first mark, or to the end.
+                    long long at = firstMarked(j - 2 * d, -d);
+                    key = order[at] != -1 ? order[at] : order[at + d];
+                }
+            }
+        }
+        marks.Set(static_cast<size_t>(place[key]));
+        keys[c] = key;
+    }
+    return S_OK;
+}
