@@ -87,7 +87,7 @@ void BM_FirstMeshGrid(benchmark::State& state) {
     for (auto _ : state) {
         FirstMesh first;
         mesh.BuildFirstMesh(first);
-        benchmark::DoNotOptimize(first.buildVertices.Data());
+        benchmark::DoNotOptimize(first.cornerVertices.Data());
     }
 }
 
@@ -103,7 +103,7 @@ void BM_FirstMeshFan(benchmark::State& state) {
     for (auto _ : state) {
         FirstMesh first;
         mesh.BuildFirstMesh(first);
-        benchmark::DoNotOptimize(first.buildVertices.Data());
+        benchmark::DoNotOptimize(first.cornerVertices.Data());
     }
 }
 

@@ -37,10 +37,12 @@ public:
     // Builds the drawable mesh; leaves *mesh untouched when the node yields no triangle or on failure.
     HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) override;
 
-    // The first mesh: one vertex per key corner, its triangles and what each triangle corner needs
-    // later. A face that names a missing edge, or an edge that names a missing vertex, has no
-    // corners and no triangles, but keeps its place for texture-coordinate lists and groups.
+    // The first mesh: usable faces, one vertex per key corner, the vertex of every corner. A face
+    // that names a missing edge, or an edge that names a missing vertex, takes no part and makes no
+    // triangle, but keeps its place for texture-coordinate lists and groups.
     HRESULT BuildFirstMesh(FirstMesh& first);
+    // The scene vertex at which a corner of a usable face lies.
+    int CornerSceneVertex(int corner) const;
     // The node connected to object group group, or null.
     CNode* GroupEngine(int group) const;
 

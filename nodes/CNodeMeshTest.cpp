@@ -91,10 +91,7 @@ TEST(CNodeMesh, HugeNumbersDoNotGrowStorage) {
     mesh.AssignFaces(2000000000, 2000000001, 1);
     CNode group;
     mesh.Connect(&group, u"iog.og[2000000000]");
-    FirstMesh first;
-    ASSERT_EQ(mesh.BuildFirstMesh(first), S_OK);
-    ASSERT_EQ(first.triangleGroups.Size(), 12u);
-    for (size_t t = 0; t < 12; ++t) EXPECT_EQ(first.triangleGroups[t], 2000000000);
+    EXPECT_EQ(ReadFirstMesh(mesh).triangleGroups, std::vector<int>(12, 2000000000));
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ public:
 
     int GetSize() const { return starts_.GetSize(); }
     int ListSize(int i) const { return ListEnd(i) - starts_[i]; }
+    // Where list i starts among all entries.
+    int Start(int i) const { return starts_[i]; }
+    // Every list's entries, back to back in list order.
+    const int* Entries() const { return entries_.GetData(); }
     // The entries of list i (valid until the next Add).
     const int* List(int i) const { return entries_.GetData() + starts_[i]; }
     int TotalEntries() const { return entries_.GetSize(); }

@@ -83,26 +83,26 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     if (!LinkSlotsArePaired(slotA, slotB, n)) return FindKeyCornersByWalks(slotA, slotB, n, keys);
 
     // Lay every path out in `order`, each between two sentinel places (-1) that are always set in
-    // `marks`, so that a search along a path stops at its end. place[c] is c's place, -1 off paths.
+    // `marks`, so that a search along a path stops at its end. Until a path corner is reached in
+    // corner order, keys[] holds the complement of its place (-2 or less); -1: not yet known.
     size_t ends = 0;
     for (int x = 0; x < n; ++x) ends += slotA[x] != -1 && slotB[x] == -1;
-    size_t places = static_cast<size_t>(n) + ends / 2 + 1;
-    WorkBuffer<int> place, order;
+    const size_t places = static_cast<size_t>(n) + ends / 2 + 1;
+    WorkBuffer<int> order;
     HierarchicalBitset marks;
-    HRESULT hr = place.Allocate(n, -1);
-    if (SUCCEEDED(hr)) hr = order.Allocate(places);
+    HRESULT hr = order.Allocate(places);
     if (SUCCEEDED(hr)) hr = marks.Allocate(places);
     if (FAILED(hr)) return hr;
+    for (int x = 0; x < n; ++x) keys[x] = -1;
     size_t m = 0;
     order[m] = -1;
     marks.Set(m++);
     for (int x = 0; x < n; ++x) {
-        keys[x] = -1;
-        if (slotA[x] == -1 || slotB[x] != -1 || place[x] != -1) continue;
-        for (int previous = -1, w = x; w != -1 && place[w] == -1 && m + 1 < places;) {
-            place[w] = static_cast<int>(m);
+        if (slotA[x] == -1 || slotB[x] != -1 || keys[x] != -1) continue;
+        for (int previous = -1, w = x; w != -1 && keys[w] == -1 && m + 1 < places;) {
+            keys[w] = ~static_cast<int>(m);
             order[m++] = w;
-            int next = slotA[w] != previous ? slotA[w] : slotB[w];
+            const int next = slotA[w] != previous ? slotA[w] : slotB[w];
             previous = w;
             w = next;
         }
@@ -114,66 +114,68 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     // on it, which is slot B of its first corner: that corner's walk 1 goes all the way round
     // without a mark, and its walk 2 stops at once.
     for (int x = 0; x < n; ++x) {
-        if (place[x] != -1 || keys[x] != -1) continue;
+        if (keys[x] != -1) continue;
         if (slotA[x] == -1) {
             keys[x] = x;
             continue;
         }
-        int key = slotB[x] != -1 ? slotB[x] : x;
+        const int key = slotB[x] != -1 ? slotB[x] : x;
         for (int w = x; w != -1;) {
             keys[w] = key;
-            int a = slotA[w], b = slotB[w];
+            const int a = slotA[w], b = slotB[w];
             w = a != -1 && keys[a] == -1 ? a : (b != -1 && keys[b] == -1 ? b : -1);
         }
     }
 
     // Path corners in order. A walk along a path goes on in one direction to the path's end, so
-    // the first marked corner on it is the nearest set place that way.
-    // Places are signed here: a walk moves by d = +1 or -1.
+    // the first marked corner on it is the nearest set place that way. Places are signed here: a
+    // walk moves by d = +1 or -1.
     auto firstMarked = [&](long long from, int direction) {
-        size_t at = direction > 0 ? marks.Next(static_cast<size_t>(from)) : marks.Prev(static_cast<size_t>(from));
+        const size_t at = direction > 0 ? marks.Next(static_cast<size_t>(from)) : marks.Prev(static_cast<size_t>(from));
         return static_cast<long long>(at);
     };
     auto isMarked = [&](long long at) { return marks.Test(static_cast<size_t>(at)); };
     for (int c = 0; c < n; ++c) {
-        if (place[c] == -1) continue;
-        long long j = place[c];
+        if (keys[c] >= 0) continue;
+        const long long j = ~keys[c];
         int key;
+        long long keyPlace;
+        const int s = slotA[c];
+        const long long js = order[j + 1] == s ? j + 1 : j - 1;
+        const int d = js > j ? 1 : -1;  // towards s
+        const int t = slotB[c];         // on the other side of c, or -1
         if (isMarked(j)) {
-            key = c;
-        } else {
-            int s = slotA[c];
-            long long js = place[s];
-            int d = js > j ? 1 : -1;  // towards s
-            int t = slotB[c];         // on the other side of c, or -1
-            if (slotA[s] == c) {
-                // Walk 1 goes s, back through c, then away from s to the end.
-                if (isMarked(js)) {
-                    key = s;
-                } else {
-                    int found = order[firstMarked(j - d, -d)];
-                    // Nothing marked: walk 2 starts at t, already visited, and stops there.
-                    key = found != -1 ? found : (t != -1 ? t : c);
-                }
+            key = c, keyPlace = j;
+        } else if (slotA[s] == c) {
+            // Walk 1 goes s, back through c, then away from s to the end.
+            if (isMarked(js)) {
+                key = s, keyPlace = js;
             } else {
-                // Walk 1 goes from s away from c to the end.
-                int found = order[firstMarked(js, d)];
-                if (found != -1) {
-                    key = found;
-                } else if (t == -1) {
-                    key = c;
-                } else if (isMarked(j - d)) {
-                    key = t;
-                } else if (slotA[t] == c) {
-                    key = c;  // walk 2 goes t, c and stops
-                } else {
-                    // Walk 2 goes from t away from c to the first mark, or to the end.
-                    long long at = firstMarked(j - 2 * d, -d);
-                    key = order[at] != -1 ? order[at] : order[at + d];
-                }
+                keyPlace = firstMarked(j - d, -d);
+                key = order[keyPlace];
+                // Nothing marked: walk 2 starts at t, already visited, and stops there.
+                if (key == -1) key = t != -1 ? t : c, keyPlace = t != -1 ? j - d : j;
+            }
+        } else {
+            // Walk 1 goes from s away from c to the end.
+            keyPlace = firstMarked(js, d);
+            key = order[keyPlace];
+            if (key != -1) {
+                // found on walk 1
+            } else if (t == -1) {
+                key = c, keyPlace = j;
+            } else if (isMarked(j - d)) {
+                key = t, keyPlace = j - d;
+            } else if (slotA[t] == c) {
+                key = c, keyPlace = j;  // walk 2 goes t, c and stops
+            } else {
+                // Walk 2 goes from t away from c to the first mark, or to the end.
+                keyPlace = firstMarked(j - 2 * d, -d);
+                if (order[keyPlace] == -1) keyPlace += d;
+                key = order[keyPlace];
             }
         }
-        marks.Set(static_cast<size_t>(place[key]));
+        marks.Set(static_cast<size_t>(keyPlace));
         keys[c] = key;
     }
     return S_OK;

@@ -234,13 +234,9 @@ TEST(KeyCornerSearch, MatchesTheDirectWalksOnRandomMeshes) {
         // The node's own first mesh gives the same vertices and triangles.
         CNodeMesh mesh;
         input.FeedTo(mesh);
-        FirstMesh first;
-        ASSERT_EQ(mesh.BuildFirstMesh(first), S_OK);
-        ASSERT_EQ(first.buildVertices.Size(), expected.vertexSceneVertex.size()) << "round " << round;
-        for (size_t v = 0; v < first.buildVertices.Size(); ++v)
-            ASSERT_EQ(first.buildVertices[v].position[0], static_cast<float>(expected.vertexSceneVertex[v]));
-        ASSERT_EQ(std::vector<int>(first.buildIndices.Data(), first.buildIndices.Data() + first.buildIndices.Size()),
-                  expected.indices)
+        FirstMeshLists first = ReadFirstMesh(mesh);
+        ASSERT_EQ(first.vertexSceneVertices, expected.vertexSceneVertex) << "round " << round;
+        ASSERT_EQ(first.indices, expected.indices)
             << "round " << round;
     }
 }

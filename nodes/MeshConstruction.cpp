@@ -37,87 +37,62 @@ private:
     ID3DXMesh* mesh_ = nullptr;
 };
 
-// Copies count plain values into a locked buffer of the mesh and unlocks it.
-template <typename T, typename Lock, typename Unlock>
-HRESULT CopyInto(ID3DXMesh* mesh, Lock lock, Unlock unlock, const T* values, size_t count) {
-    void* data = nullptr;
-    HRESULT hr = lock(mesh, &data);
-    if (FAILED(hr)) return hr;
-    if (count > 0) std::memcpy(data, values, count * sizeof(T));
-    unlock(mesh);
-    return S_OK;
-}
-
-HRESULT CopyVertices(ID3DXMesh* mesh, const SkinnedVertex* vertices, size_t count) {
-    return CopyInto(
-        mesh, [](ID3DXMesh* m, void** d) { return m->LockVertexBuffer(0, d); },
-        [](ID3DXMesh* m) { m->UnlockVertexBuffer(); }, vertices, count);
-}
-
-HRESULT CopyIndices(ID3DXMesh* mesh, const DWORD* indices, size_t count) {
-    return CopyInto(
-        mesh, [](ID3DXMesh* m, void** d) { return m->LockIndexBuffer(0, d); },
-        [](ID3DXMesh* m) { m->UnlockIndexBuffer(); }, indices, count);
-}
-
-HRESULT CopyAttributes(ID3DXMesh* mesh, const DWORD* attributes, size_t count) {
-    return CopyInto(
-        mesh,
-        [](ID3DXMesh* m, void** d) {
-            DWORD* a = nullptr;
-            HRESULT hr = m->LockAttributeBuffer(0, &a);
-            *d = a;
-            return hr;
-        },
-        [](ID3DXMesh* m) { m->UnlockAttributeBuffer(); }, attributes, count);
-}
-
 }  // namespace
 
 HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSkinCluster* skin) {
     FirstMesh first;
     HRESULT hr = BuildFirstMesh(first);
     if (FAILED(hr)) return hr;
-    const size_t triangles = first.TriangleCount();
-    const size_t indexCount = 3 * triangles;
+    const size_t triangles = first.triangleCount;
 
-    // Each triangle's object group becomes its material index (its attribute).
-    WorkBuffer<DWORD> attributes;
-    hr = attributes.Allocate(triangles);
+    // Each face's object group becomes the material index (attribute) of its triangles.
+    const int faceCount = faces.GetSize();
+    WorkBuffer<int> faceMaterials;
+    hr = faceMaterials.Allocate(static_cast<size_t>(faceCount));
+    if (SUCCEEDED(hr)) hr = faceGroups.Resolve(faceCount, faceMaterials.Data());
     if (FAILED(hr)) return hr;
-    for (size_t t = 0; t < triangles; ++t) {
-        int group = first.triangleGroups[t];
-        if (t > 0 && group == first.triangleGroups[t - 1]) {
-            attributes[t] = attributes[t - 1];
-        } else {
-            attributes[t] = GroupMaterialIndex(GroupEngine(group), group);
+    for (int f = 0, group = -1, material = 0; f < faceCount; ++f) {
+        if (faceMaterials[f] != group) {
+            group = faceMaterials[f];
+            material = static_cast<int>(GroupMaterialIndex(GroupEngine(group), group));
         }
+        faceMaterials[f] = material;
     }
-    first.triangleGroups.Release();
     if (triangles == 0) return S_OK;
 
-    // The first mesh: its vertices get normals from the triangles that share them.
-    const size_t firstVertexCount = first.buildVertices.Size();
+    // The first mesh: a vertex per key corner at the key corner's position, the fan triangles; its
+    // vertices get normals from the triangles that share them.
+    const size_t firstVertexCount = first.vertexCorners.Size();
     MeshHold firstMesh;
     hr = D3DXCreateMesh(static_cast<DWORD>(triangles), static_cast<DWORD>(firstVertexCount), kMeshOptions,
                         kSkinnedVertexDeclaration, device, firstMesh.Out());
     if (FAILED(hr)) return hr;
-    hr = CopyVertices(firstMesh.Get(), first.buildVertices.Data(), firstVertexCount);
+    void* data = nullptr;
+    hr = firstMesh->LockVertexBuffer(0, &data);
     if (FAILED(hr)) return hr;
-    first.buildVertices.Release();
-    static_assert(sizeof(int) == sizeof(DWORD), "indices are copied as they are");
-    hr = CopyIndices(firstMesh.Get(), reinterpret_cast<const DWORD*>(first.buildIndices.Data()), indexCount);
+    SkinnedVertex* firstVertices = static_cast<SkinnedVertex*>(data);
+    for (size_t v = 0; v < firstVertexCount; ++v) {
+        const D3DXVECTOR3& p = positions[CornerSceneVertex(first.vertexCorners[v])];
+        firstVertices[v] = SkinnedVertex{{p.x, p.y, p.z}, {}, {}, {}, {}};
+    }
+    firstMesh->UnlockVertexBuffer();
+    first.vertexCorners.Release();
+    hr = firstMesh->LockIndexBuffer(0, &data);
     if (FAILED(hr)) return hr;
-    first.buildIndices.Release();
+    DWORD* indices = static_cast<DWORD*>(data);
+    size_t at = 0;
+    ForEachTriangleCorner(faces, first, [&](int, int, int corner) {
+        indices[at++] = static_cast<DWORD>(first.cornerVertices[corner]);
+    });
+    firstMesh->UnlockIndexBuffer();
+    first.cornerVertices.Release();
     D3DXComputeNormals(firstMesh.Get(), nullptr);
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    hr = firstMesh->LockVertexBuffer(0, &vertexData);
+    hr = firstMesh->LockVertexBuffer(0, &data);
     if (FAILED(hr)) return hr;
-    hr = firstMesh->LockIndexBuffer(0, &indexData);
+    firstVertices = static_cast<SkinnedVertex*>(data);
+    hr = firstMesh->LockIndexBuffer(0, &data);
     if (FAILED(hr)) return hr;
-    const SkinnedVertex* firstVertices = static_cast<const SkinnedVertex*>(vertexData);
-    const DWORD* firstIndices = static_cast<const DWORD*>(indexData);
+    indices = static_cast<DWORD*>(data);
 
     // The blend slots of every scene vertex, once.
     WorkBuffer<BlendSlots> blend;
@@ -131,54 +106,69 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     }
 
     // Drawable vertices: one per triangle corner, merged under its first-mesh vertex when all 52
-    // bytes are equal.
-    size_t firstTriangles = firstMesh->GetNumFaces();
-    if (firstTriangles > triangles) firstTriangles = triangles;
-    const size_t drawIndexCount = 3 * firstTriangles;
+    // bytes are equal. The first mesh's index buffer is read index by index and takes the drawable
+    // vertex's number in its place.
+    size_t drawTriangles = firstMesh->GetNumFaces();
+    if (drawTriangles > triangles) drawTriangles = triangles;
+    const size_t drawIndices = 3 * drawTriangles;
     VertexMergeTable vertexBuckets;
-    WorkBuffer<DWORD> buildIndices;
-    hr = vertexBuckets.Reserve(static_cast<int>(firstVertexCount + firstVertexCount / 4));
-    if (SUCCEEDED(hr)) hr = buildIndices.Allocate(drawIndexCount);
+    hr = vertexBuckets.Reset(static_cast<int>(firstVertexCount), static_cast<int>(firstVertexCount + firstVertexCount / 8));
     if (FAILED(hr)) return hr;
     const int uvCount = uvs.GetSize();
-    for (size_t at = 0; at < drawIndexCount; ++at) {
-        DWORD key = firstIndices[at];
-        if (key >= firstVertexCount) return E_FAIL;
+    at = 0;
+    ForEachTriangleCorner(faces, first, [&](int f, int k, int corner) {
+        if (at >= drawIndices || FAILED(hr)) return;
+        const DWORD key = indices[at];
+        if (key >= firstVertexCount) {
+            hr = E_FAIL;
+            return;
+        }
         SkinnedVertex vertex{};
         std::memcpy(vertex.position, firstVertices[key].position, sizeof(vertex.position));
         std::memcpy(vertex.normal, firstVertices[key].normal, sizeof(vertex.normal));
-        int uv = first.indexUVs[at];
+        const int uv = f < faceUVs.GetSize() && k < faceUVs.ListSize(f) ? faceUVs.List(f)[k] : -1;
         if (uv >= 0 && uv < uvCount) {
             vertex.texCoord[0] = uvs[uv].x;
             vertex.texCoord[1] = uvs[uv].y;
         }
         if (skin != nullptr) {
-            const BlendSlots& slots = blend[first.indexSceneVertices[at]];
+            const BlendSlots& slots = blend[CornerSceneVertex(corner)];
             std::memcpy(vertex.blendWeights, slots.weights, sizeof(vertex.blendWeights));
             std::memcpy(vertex.blendIndices, slots.indices, sizeof(vertex.blendIndices));
         }
         int number = 0;
         hr = vertexBuckets.FindOrAdd(static_cast<int>(key), vertex, &number);
-        if (FAILED(hr)) return hr;
-        buildIndices[at] = static_cast<DWORD>(number);
-    }
-    first.indexUVs.Release();
-    first.indexSceneVertices.Release();
+        indices[at++] = static_cast<DWORD>(number);
+    });
+    if (FAILED(hr)) return hr;
     blend.Release();
 
     // The drawable mesh, sorted by attribute into subsets and ordered for the vertex cache.
     const GrowableArray<SkinnedVertex>& buildVertices = vertexBuckets.Vertices();
     MeshHold mesh;
-    hr = D3DXCreateMesh(static_cast<DWORD>(firstTriangles), static_cast<DWORD>(buildVertices.GetSize()),
+    hr = D3DXCreateMesh(static_cast<DWORD>(drawTriangles), static_cast<DWORD>(buildVertices.GetSize()),
                         kMeshOptions, kSkinnedVertexDeclaration, device, mesh.Out());
     if (FAILED(hr)) return hr;
-    hr = CopyVertices(mesh.Get(), buildVertices.GetData(), static_cast<size_t>(buildVertices.GetSize()));
-    if (SUCCEEDED(hr)) hr = CopyIndices(mesh.Get(), buildIndices.Data(), drawIndexCount);
-    if (SUCCEEDED(hr)) hr = CopyAttributes(mesh.Get(), attributes.Data(), firstTriangles);
+    hr = mesh->LockVertexBuffer(0, &data);
     if (FAILED(hr)) return hr;
+    std::memcpy(data, buildVertices.GetData(), static_cast<size_t>(buildVertices.GetSize()) * sizeof(SkinnedVertex));
+    mesh->UnlockVertexBuffer();
     vertexBuckets.RemoveAll();
-    buildIndices.Release();
-    attributes.Release();
+    hr = mesh->LockIndexBuffer(0, &data);
+    if (FAILED(hr)) return hr;
+    std::memcpy(data, indices, drawIndices * sizeof(DWORD));
+    mesh->UnlockIndexBuffer();
+    DWORD* attributes = nullptr;
+    hr = mesh->LockAttributeBuffer(0, &attributes);
+    if (FAILED(hr)) return hr;
+    size_t triangle = 0;
+    for (int f = 0; f < faceCount && triangle < drawTriangles; ++f) {
+        const int n = faces.ListSize(f);
+        if (!first.usableFaces[f] || n < 3) continue;
+        for (int g = 2; g < n && triangle < drawTriangles; ++g) attributes[triangle++] = static_cast<DWORD>(faceMaterials[f]);
+    }
+    mesh->UnlockAttributeBuffer();
+    faceMaterials.Release();
     WorkBuffer<DWORD> adjacency;
     if (FAILED(adjacency.Allocate(3 * static_cast<size_t>(mesh->GetNumFaces())))) return E_OUTOFMEMORY;
     mesh->GenerateAdjacency(0.000001f, adjacency.Data());

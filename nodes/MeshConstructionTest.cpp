@@ -18,21 +18,10 @@
 
 namespace {
 
-std::vector<int> Indices(const FirstMesh& first) {
-    return std::vector<int>(first.buildIndices.Data(), first.buildIndices.Data() + first.buildIndices.Size());
-}
-
-std::vector<int> Groups(const FirstMesh& first) {
-    return std::vector<int>(first.triangleGroups.Data(), first.triangleGroups.Data() + first.triangleGroups.Size());
-}
-
-FirstMesh BuildFirst(const MeshInput& input, CNodeMesh* keep = nullptr) {
-    CNodeMesh local;
-    CNodeMesh& mesh = keep != nullptr ? *keep : local;
+FirstMeshLists BuildFirst(const MeshInput& input) {
+    CNodeMesh mesh;
     input.FeedTo(mesh);
-    FirstMesh first;
-    EXPECT_EQ(mesh.BuildFirstMesh(first), S_OK);
-    return first;
+    return ReadFirstMesh(mesh);
 }
 
 // Builds the drawable mesh; null when the node gave none.
@@ -66,28 +55,27 @@ TEST(FirstMesh, FansReverseTheWinding) {
     quad.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     quad.edges = {{0, 1, 0}, {1, 2, 0}, {2, 3, 0}, {3, 0, 0}};
     quad.faces = {{0, 1, 2, 3}};
-    EXPECT_EQ(Indices(BuildFirst(quad)), (std::vector<int>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(BuildFirst(quad).indices, (std::vector<int>{0, 2, 1, 0, 3, 2}));
     MeshInput triangle = TwoTriangles(0);
     triangle.faces.pop_back();
-    EXPECT_EQ(Indices(BuildFirst(triangle)), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(BuildFirst(triangle).indices, (std::vector<int>{0, 2, 1}));
 }
 
 TEST(FirstMesh, WorkedExampleSharesTheSmoothEdgesEnds) {
-    FirstMesh smooth = BuildFirst(WorkedExample(1));
-    ASSERT_EQ(smooth.buildVertices.Size(), 6u);
-    const float sceneVertexOf[6] = {0, 1, 4, 3, 2, 5};  // vertices made by corners 0, 1, 2, 3, 5, 6
-    for (int v = 0; v < 6; ++v) EXPECT_EQ(smooth.buildVertices[v].position[0], sceneVertexOf[v]) << v;
-    EXPECT_EQ(Indices(smooth), (std::vector<int>{0, 2, 1, 0, 3, 2, 1, 5, 4, 1, 2, 5}));
+    FirstMeshLists smooth = BuildFirst(WorkedExample(1));
+    // Vertices made by corners 0, 1, 2, 3, 5 and 6, at scene vertices 0, 1, 4, 3, 2 and 5.
+    EXPECT_EQ(smooth.vertexSceneVertices, (std::vector<int>{0, 1, 4, 3, 2, 5}));
+    EXPECT_EQ(smooth.indices, (std::vector<int>{0, 2, 1, 0, 3, 2, 1, 5, 4, 1, 2, 5}));
 
-    FirstMesh hard = BuildFirst(WorkedExample(0));
-    EXPECT_EQ(hard.buildVertices.Size(), 8u);
-    EXPECT_EQ(Indices(hard), (std::vector<int>{0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
+    FirstMeshLists hard = BuildFirst(WorkedExample(0));
+    EXPECT_EQ(hard.vertexSceneVertices, (std::vector<int>{0, 1, 4, 3, 1, 2, 5, 4}));
+    EXPECT_EQ(hard.indices, (std::vector<int>{0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6}));
 }
 
 TEST(FirstMesh, CubeHasEightSmoothOrTwentyFourHardVertices) {
-    EXPECT_EQ(BuildFirst(Cube(1)).buildVertices.Size(), 8u);
-    EXPECT_EQ(BuildFirst(Cube(0)).buildVertices.Size(), 24u);
-    EXPECT_EQ(BuildFirst(Cube(1)).TriangleCount(), 12u);
+    EXPECT_EQ(BuildFirst(Cube(1)).vertexSceneVertices.size(), 8u);
+    EXPECT_EQ(BuildFirst(Cube(0)).vertexSceneVertices.size(), 24u);
+    EXPECT_EQ(BuildFirst(Cube(1)).indices.size(), 36u);
 }
 
 TEST(FirstMesh, FacesTouchingAtAVertexOnlyDoNotShareIt) {
@@ -95,7 +83,7 @@ TEST(FirstMesh, FacesTouchingAtAVertexOnlyDoNotShareIt) {
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
     m.edges = {{0, 1, 1}, {1, 2, 1}, {2, 0, 1}, {0, 3, 1}, {3, 4, 1}, {4, 0, 1}};
     m.faces = {{0, 1, 2}, {3, 4, 5}};
-    EXPECT_EQ(BuildFirst(m).buildVertices.Size(), 6u);
+    EXPECT_EQ(BuildFirst(m).vertexSceneVertices.size(), 6u);
 }
 
 TEST(FirstMesh, FacesOfManyCornersAreFanned) {
@@ -108,10 +96,10 @@ TEST(FirstMesh, FacesOfManyCornersAreFanned) {
     }
     m.faces.push_back({});
     for (int i = 0; i < n; ++i) m.faces[0].push_back(i);
-    FirstMesh first = BuildFirst(m);
-    EXPECT_EQ(first.TriangleCount(), static_cast<size_t>(n - 2));
-    EXPECT_EQ(first.buildVertices.Size(), static_cast<size_t>(n));
-    EXPECT_EQ(first.buildIndices[3 * (n - 3) + 1], n - 1);
+    FirstMeshLists first = BuildFirst(m);
+    EXPECT_EQ(first.indices.size(), 3u * (n - 2));
+    EXPECT_EQ(first.vertexSceneVertices.size(), static_cast<size_t>(n));
+    EXPECT_EQ(first.indices[3 * (n - 3) + 1], n - 1);
 }
 
 // Faces naming a missing edge, or an edge with a missing vertex, have no corners and no
@@ -128,14 +116,12 @@ TEST(FirstMesh, FacesNamingMissingEdgesOrVerticesAreLeftOut) {
         CNodeMesh mesh;
         m.FeedTo(mesh);
         mesh.AssignFaces(2, 2, 6);
-        FirstMesh first;
-        ASSERT_EQ(mesh.BuildFirstMesh(first), S_OK);
+        FirstMeshLists first = ReadFirstMesh(mesh);
         // The same vertices and triangles as without the bad face.
-        EXPECT_EQ(first.buildVertices.Size(), 4u);
-        EXPECT_EQ(Indices(first), (std::vector<int>{0, 2, 1, 2, 3, 1}));
-        EXPECT_EQ(std::vector<int>(first.indexUVs.Data(), first.indexUVs.Data() + 6),
-                  (std::vector<int>{0, 2, 1, 1, 2, 3}));
-        EXPECT_EQ(Groups(first), (std::vector<int>{0, 6}));
+        EXPECT_EQ(first.vertexSceneVertices, (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(first.indices, (std::vector<int>{0, 2, 1, 2, 3, 1}));
+        EXPECT_EQ(first.uvIndices, (std::vector<int>{0, 2, 1, 1, 2, 3}));
+        EXPECT_EQ(first.triangleGroups, (std::vector<int>{0, 6}));
     }
 }
 
@@ -159,11 +145,9 @@ TEST(FirstMesh, FaceGroupsFollowTheAssignmentsInOrder) {
         CNodeMesh mesh;
         m.FeedTo(mesh);
         for (const auto& a : c.assignments) mesh.AssignFaces(a[0], a[1], a[2]);
-        FirstMesh first;
-        ASSERT_EQ(mesh.BuildFirstMesh(first), S_OK);
         std::vector<int> expected;
         for (int g : c.faceGroups) expected.insert(expected.end(), {g, g});
-        EXPECT_EQ(Groups(first), expected) << c.name;
+        EXPECT_EQ(ReadFirstMesh(mesh).triangleGroups, expected) << c.name;
     }
 }
 
@@ -180,10 +164,7 @@ TEST(FirstMesh, TextureCoordinateListsArePositional) {
     mesh.PadFaceUVs();
     mesh.AddFaceEdges(IntList(m.faces[1]));
     mesh.PadFaceUVs();
-    FirstMesh first;
-    ASSERT_EQ(mesh.BuildFirstMesh(first), S_OK);
-    EXPECT_EQ(std::vector<int>(first.indexUVs.Data(), first.indexUVs.Data() + 6),
-              (std::vector<int>{1, 3, 2, 4, -1, 5}));
+    EXPECT_EQ(ReadFirstMesh(mesh).uvIndices, (std::vector<int>{1, 3, 2, 4, -1, 5}));
 }
 
 TEST(CreateMesh, NoTrianglesGiveSuccessAndNoMesh) {

@@ -8,6 +8,7 @@
 
 #include "gfx/Mesh.h"
 #include "nodes/CNodeMesh.h"
+#include "nodes/FirstMesh.h"
 #include "nodes/SkinnedVertex.h"
 
 inline GrowableArray<int> IntList(const std::vector<int>& values) {
@@ -67,6 +68,34 @@ inline MeshInput Cube(int smooth) {
         m.faces.push_back(face);
     }
     return m;
+}
+
+// The first mesh of a node, read in plain lists: per vertex the scene vertex of its key corner;
+// per triangle corner the first-mesh vertex and texture-coordinate index (-1: none); per triangle
+// its face's object group.
+struct FirstMeshLists {
+    std::vector<int> vertexSceneVertices;
+    std::vector<int> indices;
+    std::vector<int> uvIndices;
+    std::vector<int> triangleGroups;
+};
+
+inline FirstMeshLists ReadFirstMesh(CNodeMesh& mesh) {
+    FirstMeshLists lists;
+    FirstMesh first;
+    if (FAILED(mesh.BuildFirstMesh(first))) return lists;
+    for (size_t v = 0; v < first.vertexCorners.Size(); ++v)
+        lists.vertexSceneVertices.push_back(mesh.CornerSceneVertex(first.vertexCorners[v]));
+    std::vector<int> groups(static_cast<size_t>(mesh.faces.GetSize()));
+    mesh.faceGroups.Resolve(mesh.faces.GetSize(), groups.data());
+    int corner = 0;
+    ForEachTriangleCorner(mesh.faces, first, [&](int f, int k, int c) {
+        lists.indices.push_back(first.cornerVertices[c]);
+        bool listed = f < mesh.faceUVs.GetSize() && k < mesh.faceUVs.ListSize(f);
+        lists.uvIndices.push_back(listed ? mesh.faceUVs.List(f)[k] : -1);
+        if (corner++ % 3 == 0) lists.triangleGroups.push_back(groups[f]);
+    });
+    return lists;
 }
 
 inline SkinnedVertex VertexAt(const ID3DXMesh* mesh, DWORD i) {

@@ -1,5 +1,5 @@
-// VertexMergeTable: drawable vertices made once per key and content, found again through an
-// open-addressing hash table of vertex numbers, kept at most half full.
+// VertexMergeTable: drawable vertices made once per key and content. Short per-key buckets keep
+// neighbouring lookups close in memory; long ones go to an open-addressing hash table.
 #include "nodes/VertexMergeTable.h"
 
 #include <cstring>
@@ -15,59 +15,97 @@ std::uint64_t VertexMergeTable::Hash(int key, const SkinnedVertex& vertex) {
     return h ^ (h >> 32);
 }
 
-HRESULT VertexMergeTable::Reserve(int expectedVertices) {
-    if (expectedVertices < 0) expectedVertices = 0;
-    HRESULT hr = vertices_.Reserve(expectedVertices > 0 ? expectedVertices : 1);
-    if (SUCCEEDED(hr)) hr = keys_.Reserve(expectedVertices > 0 ? expectedVertices : 1);
-    if (FAILED(hr)) return hr;
-    size_t slots = 16;
-    while (slots < 2 * static_cast<size_t>(expectedVertices)) slots *= 2;
-    return slots > slots_.Size() ? Grow(slots) : S_OK;
+HRESULT VertexMergeTable::Reset(int keyCount, int expectedVertices) {
+    RemoveAll();
+    if (keyCount < 0) keyCount = 0;
+    if (expectedVertices < 1) expectedVertices = 1;
+    HRESULT hr = vertices_.Reserve(expectedVertices);
+    if (SUCCEEDED(hr)) hr = nextInBucket_.Reserve(expectedVertices);
+    if (SUCCEEDED(hr)) hr = bucketHead_.Allocate(static_cast<size_t>(keyCount), -1);
+    if (SUCCEEDED(hr)) hr = bucketLength_.Allocate(static_cast<size_t>(keyCount), 0);
+    return hr;
 }
 
-HRESULT VertexMergeTable::Grow(size_t slots) {
-    WorkBuffer<std::uint32_t> grown;
-    HRESULT hr = grown.Allocate(slots, 0);
+HRESULT VertexMergeTable::GrowHash(size_t slots) {
+    WorkBuffer<Slot> grown;
+    HRESULT hr = grown.Allocate(slots, Slot{0, -1});
     if (FAILED(hr)) return hr;
-    size_t mask = slots - 1;
-    for (int v = 0; v < vertices_.GetSize(); ++v) {
-        size_t at = Hash(keys_[v], vertices_[v]) & mask;
-        while (grown[at] != 0) at = (at + 1) & mask;
-        grown[at] = static_cast<std::uint32_t>(v) + 1;
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < hash_.Size(); ++i) {
+        const Slot& slot = hash_[i];
+        if (slot.vertex < 0) continue;
+        size_t at = Hash(slot.key, vertices_[slot.vertex]) & mask;
+        while (grown[at].vertex >= 0) at = (at + 1) & mask;
+        grown[at] = slot;
     }
-    slots_ = std::move(grown);
+    hash_ = std::move(grown);
+    return S_OK;
+}
+
+HRESULT VertexMergeTable::InsertHashed(int key, int vertex) {
+    if (2 * (hashed_ + 1) > hash_.Size()) {
+        HRESULT hr = GrowHash(hash_.Size() == 0 ? 64 : 2 * hash_.Size());
+        if (FAILED(hr)) return hr;
+    }
+    const size_t mask = hash_.Size() - 1;
+    size_t at = Hash(key, vertices_[vertex]) & mask;
+    while (hash_[at].vertex >= 0) at = (at + 1) & mask;
+    hash_[at] = Slot{key, vertex};
+    ++hashed_;
+    return S_OK;
+}
+
+HRESULT VertexMergeTable::HashKey(int key) {
+    for (int v = bucketHead_[key]; v != -1; v = nextInBucket_[v]) {
+        HRESULT hr = InsertHashed(key, v);
+        if (FAILED(hr)) return hr;
+    }
     return S_OK;
 }
 
 HRESULT VertexMergeTable::FindOrAdd(int key, const SkinnedVertex& vertex, int* number) {
-    if (slots_.Size() == 0) {
-        HRESULT hr = Grow(16);
-        if (FAILED(hr)) return hr;
-    }
-    size_t mask = slots_.Size() - 1;
-    size_t at = Hash(key, vertex) & mask;
-    for (; slots_[at] != 0; at = (at + 1) & mask) {
-        int v = static_cast<int>(slots_[at] - 1);
-        if (keys_[v] == key && std::memcmp(&vertices_[v], &vertex, sizeof(SkinnedVertex)) == 0) {
-            *number = v;
-            return S_OK;
+    if (key < 0 || static_cast<size_t>(key) >= bucketHead_.Size()) return E_INVALIDARG;
+    const bool hashed = bucketLength_[key] > kLongBucket;
+    if (hashed) {
+        const size_t mask = hash_.Size() - 1;
+        for (size_t at = Hash(key, vertex) & mask; hash_[at].vertex >= 0; at = (at + 1) & mask) {
+            const Slot& slot = hash_[at];
+            if (slot.key == key && std::memcmp(&vertices_[slot.vertex], &vertex, sizeof(SkinnedVertex)) == 0) {
+                *number = slot.vertex;
+                return S_OK;
+            }
+        }
+    } else {
+        for (int v = bucketHead_[key]; v != -1; v = nextInBucket_[v]) {
+            if (std::memcmp(&vertices_[v], &vertex, sizeof(SkinnedVertex)) == 0) {
+                *number = v;
+                return S_OK;
+            }
         }
     }
-    int v = vertices_.GetSize();
+    const int v = vertices_.GetSize();
     if (v == 0x7ffffffe) return E_OUTOFMEMORY;
     HRESULT hr = vertices_.Reserve(v + 1);
-    if (SUCCEEDED(hr)) hr = keys_.Reserve(v + 1);
+    if (SUCCEEDED(hr)) hr = nextInBucket_.Reserve(v + 1);
     if (FAILED(hr)) return hr;
     vertices_.Add(vertex);
-    keys_.Add(key);
-    slots_[at] = static_cast<std::uint32_t>(v) + 1;
+    nextInBucket_.Add(bucketHead_[key]);
+    bucketHead_[key] = v;
+    if (hashed) {
+        hr = InsertHashed(key, v);
+    } else if (++bucketLength_[key] > kLongBucket) {
+        hr = HashKey(key);
+    }
+    if (FAILED(hr)) return hr;
     *number = v;
-    if (2 * static_cast<size_t>(vertices_.GetSize()) > slots_.Size()) return Grow(2 * slots_.Size());
     return S_OK;
 }
 
 void VertexMergeTable::RemoveAll() {
     vertices_.RemoveAll();
-    keys_.RemoveAll();
-    slots_.Release();
+    nextInBucket_.RemoveAll();
+    bucketHead_.Release();
+    bucketLength_.Release();
+    hash_.Release();
+    hashed_ = 0;
 }
