@@ -42,7 +42,9 @@ TEST(CNodeSkinCluster, ConnectionsWithoutAUsableNumberAreDropped) {
         CNodeSkinCluster skin;
         skin.Connect(&joint, c.attribute);
         EXPECT_EQ(skin.GetInfluenceCount(), c.count) << std::string(c.attribute.begin(), c.attribute.end());
-        if (c.count > 0) EXPECT_NE(skin.GetInfluenceName(c.count - 1), nullptr);
+        if (c.count > 0) {
+            EXPECT_NE(skin.GetInfluenceName(c.count - 1), nullptr);
+        }
     }
 }
 
