@@ -127,7 +127,7 @@ bool WeldPositions(const BYTE* vertices, DWORD stride, DWORD offset, DWORD count
         for (int ix = 0; ix < ax.count; ++ix)
             for (int iy = 0; iy < ay.count; ++iy)
                 for (int iz = 0; iz < az.count; ++iz) c.hash[c.count++] = Mix(ax.cell[ix], ay.cell[iy], az.cell[iz]);
-        for (int i = 1; i < c.count; ++i) __builtin_prefetch(&occupied[bitOf(c.hash[i]) >> 6]);
+        for (int i = 0; i < c.count; ++i) __builtin_prefetch(&occupied[bitOf(c.hash[i]) >> 6]);
     };
     auto prefetchSlots = [&](const Cells& c) {
         if (c.count > 0) __builtin_prefetch(&table[size_t(c.hash[0]) & tableMask]);
@@ -209,43 +209,50 @@ HRESULT ID3DXMesh::GenerateAdjacency(float epsilon, DWORD* adjacency) {
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    auto faceReps = [&](DWORD f, DWORD r[3]) {
-        for (int k = 0; k < 3; ++k) {
-            const DWORD i = indices_[size_t(f) * 3 + k];
-            if (i >= verts) return false;  // an index out of range joins nothing
-            r[k] = rep[i];
-        }
-        return r[0] != r[1] && r[1] != r[2] && r[0] != r[2];  // degenerate triangles have no neighbours
-    };
+    // First pass: the welded corners of every usable triangle, kept in the adjacency array for the second
+    // pass (a triangle left out has kNone in its first slot), and the size of every group.
     size_t total = 0;
     for (DWORD f = 0; f < faces; ++f) {
-        DWORD r[3];
-        if (!faceReps(f, r)) continue;
+        DWORD* r = adjacency + size_t(f) * 3;
+        bool usable = true;
+        for (int k = 0; k < 3; ++k) {
+            const DWORD i = indices_[size_t(f) * 3 + k];
+            if (i >= verts) {  // an index out of range joins nothing
+                usable = false;
+                break;
+            }
+            r[k] = rep[i];
+        }
+        // Degenerate triangles have no neighbours.
+        if (!usable || r[0] == r[1] || r[1] == r[2] || r[0] == r[2]) {
+            r[0] = kNone;
+            continue;
+        }
         for (int k = 0; k < 3; ++k) ++start[std::min(r[k], r[(k + 1) % 3]) + 1];
         total += 3;
     }
     for (DWORD v = 0; v < verts; ++v) start[v + 1] += start[v];
     try {
         edges.resize(total);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    {
         std::vector<DWORD> fill(start.begin(), start.end() - 1);
         for (DWORD f = 0; f < faces; ++f) {
-            DWORD r[3];
-            if (!faceReps(f, r)) continue;
+            const DWORD* r = adjacency + size_t(f) * 3;
+            if (r[0] == kNone) continue;
             for (int k = 0; k < 3; ++k) {
                 const DWORD a = r[k], b = r[(k + 1) % 3];
                 const DWORD lo = std::min(a, b), hi = std::max(a, b);
                 edges[fill[lo]++] = HalfEdge{hi, (f * 3 + k) | (a > b ? 0x80000000u : 0u)};
             }
         }
+    } catch (const std::bad_alloc&) {
+        std::fill(adjacency, adjacency + size_t(faces) * 3, kNone);
+        return E_OUTOFMEMORY;
     }
+    std::fill(adjacency, adjacency + size_t(faces) * 3, kNone);
 
     // Within each group, half-edges with the same upper end point share an edge. Opposite directions are
     // paired first, in face order (the usual case: two consistently wound neighbours); half-edges left over
-    // in the same direction are then paired with each other; a third or later one stays without neighbour.
+    // in one direction are then paired with each other in order; an odd one out has no neighbour.
     auto link = [&](DWORD s1, DWORD s2) {
         s1 &= 0x7FFFFFFFu;
         s2 &= 0x7FFFFFFFu;
@@ -272,7 +279,9 @@ HRESULT ID3DXMesh::GenerateAdjacency(float epsilon, DWORD* adjacency) {
         for (HalfEdge* run = b; run < e;) {
             HalfEdge* runEnd = run + 1;
             while (runEnd < e && runEnd->hi == run->hi) ++runEnd;
-            if (runEnd - run >= 2) {
+            if (runEnd - run == 2) {
+                link(run[0].slot, run[1].slot);  // either way round, two half-edges pair up
+            } else if (runEnd - run > 2) {
                 pending[0].clear();
                 pending[1].clear();
                 size_t head[2] = {0, 0};

@@ -264,6 +264,21 @@ TEST(MeshTest, AttributeSortBuildsOneRangePerAttributePresent) {
         EXPECT_EQ(m->AttributeTable()[i].VertexStart, tight[i].vertexStart);
         EXPECT_EQ(m->AttributeTable()[i].VertexCount, tight[i].vertexCount);
     }
+    // Attribute numbers far beyond the face count (an object group number from a file) sort the same way.
+    {
+        MeshData big = d;
+        big.attr = {4000000000u, 7, 4000000000u, 0, 7};
+        MeshRef b;
+        Make(device, big, b);
+        DWORD remap[5];
+        ASSERT_EQ(b->OptimizeInplace(D3DXMESHOPT_ATTRSORT, nullptr, nullptr, remap, nullptr), S_OK);
+        EXPECT_EQ(std::vector<DWORD>(remap, remap + 5), (std::vector<DWORD>{3, 1, 4, 0, 2}));
+        ASSERT_EQ(b->AttributeTable().size(), 3u);
+        EXPECT_EQ(b->AttributeTable()[2].AttribId, 4000000000u);
+        EXPECT_EQ(b->AttributeTable()[2].FaceStart, 3u);
+        EXPECT_EQ(b->AttributeTable()[2].FaceCount, 2u);
+    }
+
     // Unknown flags, and an adjacency out without one in, are refused.
     EXPECT_EQ(m->OptimizeInplace(D3DXMESHOPT_COMPACT, nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
     DWORD adj[15];
