@@ -7,6 +7,7 @@
 #include "gfx/D3DXMath.h"
 #include "gfx/GrowableArray.h"
 
+class CNode;
 class IDirect3DDevice9;
 class ID3DXMesh;
 class ID3DXLine;
@@ -20,9 +21,13 @@ public:
     CSceneLoader(const CSceneLoader&) = delete;
     CSceneLoader& operator=(const CSceneLoader&) = delete;
 
-    // Clears, parses the file, then loads the materials' textures. Negative on failure.
+    // Clears, parses the file, then loads the materials' textures. Negative on failure: the media
+    // search's failure when the file is nowhere, E_FAIL when it is no readable file, or the failure
+    // of a mesh's construction (the meshes made before it stay until the next Clear).
     HRESULT Load(IDirect3DDevice9* device, const char16_t* fileName);
+    // Locates and reads the file and builds the scene from it (frames, meshes, materials, bones).
     HRESULT Parse(const char16_t* fileName);
+    // Releases everything loaded; each texture once however many materials share it.
     void Clear();
 
     // Advances the clock by seconds * 48 scene frames, applies the keys and recomputes every matrix.
@@ -44,4 +49,13 @@ public:
     char16_t sceneDirectory[260] = {};
     float animationTime = 0.0f;
     bool animationEnded = false;
+
+private:
+    // The finishing passes over the nodes read from the file, in creation order.
+    HRESULT BuildScene(GrowableArray<CNode*>& nodes);
+    void LoadTextures();
+
+    // The absolute folder of the scene file last parsed, at whatever length (sceneDirectory holds
+    // its first 258 units); the current directory while textures load.
+    std::u16string sceneFolder;
 };

@@ -1,0 +1,245 @@
+// CSceneLoader: reads a scene file into nodes, turns them into the frame tree, meshes, materials and
+// bone list, loads and shares the materials' textures, and releases all of it again.
+#include "scene/CSceneLoader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "framework/MediaSearch.h"
+#include "gfx/Mesh.h"
+#include "gfx/Texture.h"
+#include "nodes/CNode.h"
+#include "nodes/CNodeSkinCluster.h"
+#include "nodes/Material.h"
+#include "scene/StatementReader.h"
+#include "scene/TextureSearch.h"
+#include "skeleton/FrameNameIndex.h"
+#include "skeleton/FrameTree.h"
+#include "skeleton/Palette.h"
+#include "system/CurrentDirectory.h"
+#include "system/TextConversion.h"
+
+namespace {
+
+constexpr size_t kSceneDirectoryUnits = 258;
+
+// The whole file in memory, or E_FAIL when it is no regular file or cannot be read.
+HRESULT ReadWholeFile(const std::u16string& path, std::unique_ptr<char[]>* text, size_t* size) {
+    // Non-blocking, so that a name that has turned into a pipe cannot stall the open.
+    int fd = open(WideToBytes(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return E_FAIL;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        close(fd);
+        return E_FAIL;
+    }
+    const size_t expected = static_cast<size_t>(st.st_size);
+    text->reset(new (std::nothrow) char[expected > 0 ? expected : 1]);
+    if (*text == nullptr) {
+        close(fd);
+        return E_OUTOFMEMORY;
+    }
+    size_t got = 0;
+    while (got < expected) {
+        ssize_t n = read(fd, text->get() + got, expected - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return E_FAIL;
+        }
+        if (n == 0) break;  // the file shrank meanwhile: what was there is the scene
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    *size = got;
+    return S_OK;
+}
+
+// The folder of a located scene path, absolute: relative paths are taken from the current directory.
+std::u16string SceneFolderOf(const std::u16string& located) {
+    size_t cut = located.find_last_of(u'/');
+    std::u16string folder = cut == std::u16string::npos ? u"" : located.substr(0, cut == 0 ? 1 : cut);
+    if (!folder.empty() && folder.front() == u'/') return folder;
+    std::u16string current;
+    if (!GetCurrentDirectoryW(&current)) return folder;
+    if (folder.empty()) return current;
+    if (current.empty() || current.back() != u'/') current += u'/';
+    return current + folder;
+}
+
+std::u16string_view TextureNameOf(const Material& material) {
+    const char16_t* begin = material.textureFile;
+    const char16_t* end = std::find(begin, begin + 259, u'\0');
+    return std::u16string_view(begin, static_cast<size_t>(end - begin));
+}
+
+}  // namespace
+
+CSceneLoader::CSceneLoader() = default;
+
+CSceneLoader::~CSceneLoader() { Clear(); }
+
+HRESULT CSceneLoader::Load(IDirect3DDevice9* newDevice, const char16_t* fileName) {
+    Clear();
+    device = newDevice;
+    HRESULT hr = Parse(fileName);
+    if (FAILED(hr)) return hr;
+
+    // The media search looks in the current directory first, so the scene's folder becomes it while
+    // the textures are found.
+    std::u16string previous;
+    const bool remembered = GetCurrentDirectoryW(&previous);
+    if (!sceneFolder.empty()) SetCurrentDirectoryW(sceneFolder);
+    LoadTextures();
+    if (remembered) SetCurrentDirectoryW(previous);
+    return S_OK;
+}
+
+void CSceneLoader::LoadTextures() {
+    // Per texture name, the first material that bears it: later ones share its texture object.
+    std::unordered_map<std::u16string_view, int> firstWithName;
+    std::u16string path;
+    for (int k = 0; k < materials.GetSize(); ++k) {
+        Material* material = materials[k];
+        if (material == nullptr) continue;
+        std::u16string_view name = TextureNameOf(*material);
+        if (name.empty()) continue;
+        auto [first, isNew] = firstWithName.try_emplace(name, k);
+        if (!isNew) {
+            material->texture = materials[first->second]->texture;
+            continue;
+        }
+        material->texture = nullptr;
+        // A texture that is nowhere, or does not decode, leaves the material without one.
+        if (FindTextureFile(name, sceneFolder, &path)) D3DXCreateTextureFromFileW(device, path.c_str(), &material->texture);
+    }
+}
+
+HRESULT CSceneLoader::Parse(const char16_t* fileName) {
+    std::u16string located;
+    HRESULT hr = DXUTFindDXSDKMediaFileCch(&located, fileName != nullptr ? std::u16string(fileName) : std::u16string());
+    if (FAILED(hr)) return hr;
+
+    const size_t units = std::min(located.size(), kSceneDirectoryUnits);
+    std::copy_n(located.data(), units, sceneDirectory);
+    sceneDirectory[units] = 0;
+    char16_t* lastSlash = std::find(std::make_reverse_iterator(sceneDirectory + units),
+                                    std::make_reverse_iterator(sceneDirectory), u'/').base();
+    if (lastSlash != sceneDirectory) lastSlash[-1] = 0;
+    sceneFolder = SceneFolderOf(located);
+
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    hr = ReadWholeFile(located, &text, &size);
+    if (FAILED(hr)) return hr;
+
+    // Load clears before it parses; a Parse of its own must not mix two scenes either.
+    IDirect3DDevice9* keptDevice = device;
+    Clear();
+    device = keptDevice;
+
+    GrowableArray<CNode*> nodes;
+    ReadStatements(text.get(), size, nodes);
+    text.reset();
+    hr = BuildScene(nodes);
+    for (CNode* node : nodes) delete node;
+    nodes.RemoveAll();
+    return hr;
+}
+
+HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes) {
+    rootFrame = CreateSceneFrame(u" < Root Frame > ");
+    if (rootFrame == nullptr) return E_OUTOFMEMORY;
+    D3DXMatrixIdentity(&rootFrame->TransformationMatrix);
+    D3DXMatrixIdentity(&rootFrame->combined);
+    // The root is never animated; should an influence name it, its palette entry is the identity.
+    D3DXMatrixIdentity(&rootFrame->inverseBind);
+
+    // Every parent, mesh-frame and bone lookup below asks the index for what a search of the tree
+    // from the root would find first.
+    FrameNameIndex index;
+    index.Reset(rootFrame);
+    for (CNode* node : nodes) node->CreateFrame(rootFrame, &index);
+    if (rootFrame->FirstChild() != nullptr) ComputeInverseBind(rootFrame->FirstChild());
+
+    CNode* chosen = nullptr;
+    for (CNode* node : nodes) {
+        if (node->GetInfluenceCount() != 0) chosen = node;
+    }
+    CNodeSkinCluster* skin = dynamic_cast<CNodeSkinCluster*>(chosen);
+
+    for (CNode* node : nodes) {
+        ID3DXMesh* mesh = nullptr;
+        HRESULT hr = node->CreateMesh(device, &mesh, skin);
+        if (FAILED(hr)) {
+            if (mesh != nullptr) mesh->Release();
+            return hr;
+        }
+        if (mesh == nullptr) continue;
+        // Room in meshFrames first, so that the two lists never differ in length.
+        if (FAILED(meshFrames.Reserve(meshFrames.GetSize() + 1)) || FAILED(meshes.Add(mesh))) {
+            mesh->Release();
+            return E_OUTOFMEMORY;
+        }
+        meshFrames.Add(node->parentName ? index.Find(*node->parentName) : nullptr);
+    }
+
+    for (CNode* node : nodes) {
+        Material* material = node->CreateMaterial();
+        if (material != nullptr && FAILED(materials.Add(material))) {
+            delete material;
+            return E_OUTOFMEMORY;
+        }
+    }
+
+    for (CNode* node : nodes) {
+        for (int i = 0; i < node->GetInfluenceCount(); ++i) {
+            // An influence slot without a node, or a name that no frame bears, keeps its place in the
+            // palette with no frame; the palette gives it the identity.
+            const std::u16string* name = node->GetInfluenceName(i);
+            if (FAILED(boneFrames.Add(name != nullptr ? index.Find(*name) : nullptr))) return E_OUTOFMEMORY;
+        }
+    }
+
+    if (boneFrames.GetSize() > 0) {
+        boneMatrices = new (std::nothrow) D3DXMATRIX[boneFrames.GetSize()];
+        if (boneMatrices == nullptr) {
+            boneFrames.RemoveAll();
+            return E_OUTOFMEMORY;
+        }
+        UpdatePalette(this);
+    }
+    return S_OK;
+}
+
+void CSceneLoader::Clear() {
+    // Materials that share a texture hold one reference between them: release each object once.
+    std::unordered_set<IDirect3DTexture9*> released;
+    for (Material* material : materials) {
+        if (material == nullptr) continue;
+        if (material->texture != nullptr && released.insert(material->texture).second) material->texture->Release();
+        material->texture = nullptr;
+        delete material;
+    }
+    materials.RemoveAll();
+    for (ID3DXMesh*& mesh : meshes) {
+        if (mesh != nullptr) mesh->Release();
+        mesh = nullptr;
+    }
+    meshes.RemoveAll();
+    meshFrames.RemoveAll();
+    delete[] boneMatrices;
+    boneMatrices = nullptr;
+    DestroyFrameTree(rootFrame);
+    rootFrame = nullptr;
+    device = nullptr;
+    boneFrames.RemoveAll();
+}

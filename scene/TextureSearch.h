@@ -1,0 +1,17 @@
+// The texture search: where the image file that a material's texture name stands for is looked for,
+// the media search first, then the places where Maya users keep their images.
+#pragma once
+#include <string>
+#include <string_view>
+
+// What follows the name's last backslash, or, without one, its last forward slash, or else all of it.
+std::u16string_view TextureLastPart(std::u16string_view name);
+
+// Finds the image file for a texture name written in a scene whose folder is sceneFolder (absolute,
+// "/"-separated), with the current directory already set to that folder. In order:
+//   1. the name's last part through the media search (the current folder first);
+//   2. the name as written, backslashes read as "/": absolute, or relative to sceneFolder;
+//   3. the last part in a "sourceimages" folder beside sceneFolder, or beside any folder above it.
+// Places 2 and 3 count only when they hold a regular file with an image file's extension. Answers
+// false, and leaves *path empty, when no place holds the file.
+bool FindTextureFile(std::u16string_view name, const std::u16string& sceneFolder, std::u16string* path);
