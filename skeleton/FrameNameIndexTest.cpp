@@ -85,7 +85,8 @@ TEST(FrameNameIndex, RefusesWhatItCannotIndex) {
     SceneFrame* a = MakeFrame(u"a");
     ASSERT_EQ(index.Append(root, a), S_OK);
     EXPECT_EQ(index.Append(root, a), E_INVALIDARG);               // already in the tree
-    EXPECT_EQ(index.Append(stranger, MakeFrame(u"x")), E_INVALIDARG) << "parent from another tree";
+    SceneFrame* x = MakeFrame(u"x");
+    EXPECT_EQ(index.Append(stranger, x), E_INVALIDARG) << "parent from another tree";
     SceneFrame* pair = MakeFrame(u"p");
     AddChild(pair, MakeFrame(u"q"));
     EXPECT_EQ(index.Append(root, pair), E_INVALIDARG);            // not a single frame
@@ -97,6 +98,7 @@ TEST(FrameNameIndex, RefusesWhatItCannotIndex) {
     DestroyFrameTree(root);
     DestroyFrameTree(stranger);
     DestroyFrameTree(pair);
+    DestroyFrameTree(x);
 }
 
 TEST(FrameNameIndex, DeepChainOfEqualNames) {
