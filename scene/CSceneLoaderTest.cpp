@@ -1,0 +1,279 @@
+// Tests of the scene loader on small scene files written to a temporary folder: the loaded frames and
+// materials, texture search, sharing and release, the working directory, and failures.
+#include "scene/CSceneLoader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <OpenImageIO/imageio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/MediaSearch.h"
+#include "gfx/Device.h"
+#include "gfx/Texture.h"
+#include "nodes/Material.h"
+#include "skeleton/SceneFrame.h"
+#include "skeleton/TestFrames.h"
+#include "system/CurrentDirectory.h"
+#include "system/TextConversion.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Loader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        folder = fs::temp_directory_path() / ("quorlin-loader-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        fs::create_directories(folder);
+        GetCurrentDirectoryW(&startDirectory);
+    }
+    void TearDown() override {
+        loader.Clear();
+        SetCurrentDirectoryW(startDirectory);
+        fs::remove_all(folder);
+    }
+    fs::path Write(const std::string& relative, const std::string& text) {
+        fs::path path = folder / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // An image whose width tells where it was found.
+    void WriteImage(const std::string& relative, int width) {
+        fs::path path = folder / relative;
+        fs::create_directories(path.parent_path());
+        std::vector<unsigned char> pixels(width * 2 * 3, 128);
+        auto out = OIIO::ImageOutput::create(path.string());
+        ASSERT_TRUE(out);
+        OIIO::ImageSpec spec(width, 2, 3, OIIO::TypeDesc::UINT8);
+        ASSERT_TRUE(out->open(path.string(), spec) && out->write_image(OIIO::TypeDesc::UINT8, pixels.data()) && out->close());
+    }
+    static std::u16string Wide(const fs::path& path) { return BytesToWide(path.string()); }
+    std::u16string CurrentDirectory() {
+        std::u16string d;
+        GetCurrentDirectoryW(&d);
+        return d;
+    }
+    // One material per texture name, each with its own file statement right after it.
+    static std::string MaterialsWithTextures(const std::vector<std::string>& names) {
+        std::string text;
+        for (size_t i = 0; i < names.size(); ++i) {
+            text += "createNode phong -n \"m" + std::to_string(i) + "\";\n";
+            if (!names[i].empty()) {
+                text += "createNode file -n \"f" + std::to_string(i) + "\";\n  setAttr \".ftn\" -type \"string\" \"" +
+                        names[i] + "\";\n";
+            }
+        }
+        return text;
+    }
+    void ExpectEmpty() {
+        EXPECT_EQ(loader.rootFrame, nullptr);
+        EXPECT_EQ(loader.materials.GetSize(), 0);
+        EXPECT_EQ(loader.meshes.GetSize(), 0);
+        EXPECT_EQ(loader.meshFrames.GetSize(), 0);
+        EXPECT_EQ(loader.boneFrames.GetSize(), 0);
+        EXPECT_EQ(loader.boneMatrices, nullptr);
+    }
+
+    fs::path folder;
+    std::u16string startDirectory;
+    IDirect3DDevice9 device;
+    CSceneLoader loader;
+};
+
+TEST_F(Loader, FramesMaterialsAndPlayback) {
+    fs::path scene = Write("scenes/walk.ma",
+        "//Maya ASCII 2018 scene\n"
+        "requires maya \"2018\";\n"
+        "createNode transform -n \"group\";\n"
+        "  setAttr \".t\" -type \"double3\" 1 2 3;\n"
+        "createNode joint -n \"hip\" -p \"group\";\n"
+        "  setAttr \".bps\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1;\n"
+        "createNode joint -n \"knee\" -p \"hip\";\n"
+        "  setAttr \".t\" -type \"double3\" 0 -4 0;\n"
+        "createNode phong -n \"skin\";\n"
+        "  setAttr \".c\" -type \"float3\" 1 0.5 0.25;\n"
+        "createNode shadingEngine -n \"skinSG\";\n"
+        "createNode blinn -n \"cloth\";\n"
+        "createNode animCurveTA -n \"hip_rx\";\n"
+        "  setAttr -s 2 \".ktv[0:1]\" 0 0 24 90;\n"
+        "connectAttr \"hip_rx.o\" \"hip.rx\";\n"
+        "connectAttr \"skin.oc\" \"skinSG.ss\";\n");
+    const std::u16string before = CurrentDirectory();
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    EXPECT_EQ(CurrentDirectory(), before);
+    EXPECT_EQ(std::u16string(loader.sceneDirectory), Wide(folder / "scenes"));
+    EXPECT_EQ(loader.device, &device);
+
+    ASSERT_NE(loader.rootFrame, nullptr);
+    EXPECT_STREQ(loader.rootFrame->Name, " < Root Frame > ");
+    SceneFrame* group = loader.rootFrame->FirstChild();
+    ASSERT_NE(group, nullptr);
+    SceneFrame* hip = group->FirstChild();
+    ASSERT_NE(hip, nullptr);
+    SceneFrame* knee = hip->FirstChild();
+    ASSERT_NE(knee, nullptr);
+    EXPECT_STREQ(knee->Name, "knee");
+    EXPECT_TRUE(hip->joint);
+    EXPECT_FALSE(group->joint);
+    EXPECT_TRUE(MatrixNear(hip->inverseBind, Translation(-1, -2, -3)));
+    EXPECT_TRUE(MatrixNear(knee->inverseBind, Identity()));  // bound without ".bps"
+    EXPECT_EQ(hip->keys[kChannelRX].GetSize(), 2);
+
+    ASSERT_EQ(loader.materials.GetSize(), 2);
+    EXPECT_EQ(loader.materials[0]->diffuse[1], 0.5f);
+    EXPECT_EQ(loader.materials[1]->diffuse[1], 0.8f);
+    EXPECT_EQ(loader.meshes.GetSize(), 0);
+    EXPECT_EQ(loader.boneFrames.GetSize(), 0);
+    EXPECT_EQ(loader.boneMatrices, nullptr);
+
+    loader.UpdateAnimation(0.5f);  // 24 frames: the hip turns a quarter about X
+    EXPECT_EQ(loader.animationTime, 0.0f);
+    EXPECT_NEAR(knee->combined._41, 1, 1e-5);
+    EXPECT_NEAR(knee->combined._42, 2, 1e-5);
+    EXPECT_NEAR(knee->combined._43, -1, 1e-5);
+}
+
+TEST_F(Loader, EmptyAndCommentOnlyFiles) {
+    for (const char* text : {"", "// nothing here\n//Maya ASCII\n", "createNode"}) {
+        fs::path scene = Write("s.ma", text);
+        ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK) << text;
+        ASSERT_NE(loader.rootFrame, nullptr);
+        EXPECT_EQ(loader.rootFrame->FirstChild(), nullptr);
+        EXPECT_EQ(loader.materials.GetSize(), 0);
+    }
+}
+
+TEST_F(Loader, FailuresLeaveNothingLoaded) {
+    fs::path scene = Write("s.ma", MaterialsWithTextures({""}));
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    const std::u16string directory = loader.sceneDirectory;
+
+    EXPECT_EQ(loader.Load(&device, Wide(folder / "missing.ma").c_str()), DXUTERR_MEDIANOTFOUND);
+    ExpectEmpty();
+    EXPECT_EQ(std::u16string(loader.sceneDirectory), directory);  // a file that is nowhere changes nothing
+    EXPECT_LT(loader.Load(&device, Wide(folder).c_str()), 0);     // a folder is no scene
+    ExpectEmpty();
+    EXPECT_LT(loader.Load(&device, nullptr), 0);
+    ExpectEmpty();
+    if (geteuid() != 0) {
+        chmod(scene.c_str(), 0);
+        EXPECT_EQ(loader.Load(&device, Wide(scene).c_str()), E_FAIL);
+        ExpectEmpty();
+    }
+    loader.Clear();
+    loader.Clear();
+    ExpectEmpty();
+    EXPECT_EQ(loader.device, nullptr);
+}
+
+TEST_F(Loader, TexturesSharedByNameAndReleasedOnce) {
+    WriteImage("scenes/a.png", 4);
+    fs::path scene = Write("scenes/s.ma", MaterialsWithTextures({
+        "textures/a.png",      // 0: the last part, found in the scene's folder
+        "C:\\maps\\a.png",     // 1: another name for the same file: an object of its own
+        "textures/a.png",      // 2: the same name as 0: 0's object
+        "missing.png",         // 3: nowhere
+        "",                    // 4: no texture
+        "A.PNG",               // 5: letter case counts
+        "C:\\maps\\a.png",     // 6: 1's object
+    }));
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    ASSERT_EQ(loader.materials.GetSize(), 7);
+    IDirect3DTexture9* t[7];
+    for (int i = 0; i < 7; ++i) t[i] = loader.materials[i]->texture;
+    ASSERT_NE(t[0], nullptr);
+    ASSERT_NE(t[1], nullptr);
+    EXPECT_NE(t[0], t[1]);
+    EXPECT_EQ(t[2], t[0]);
+    EXPECT_EQ(t[6], t[1]);
+    EXPECT_EQ(t[3], nullptr);
+    EXPECT_EQ(t[4], nullptr);
+    EXPECT_EQ(t[5], nullptr);
+    EXPECT_EQ(t[0]->Width(), 4);
+    EXPECT_EQ(device.LiveObjects(), 2);
+    EXPECT_EQ(t[0]->AddRef(), 2u);  // the materials share one reference
+    t[0]->Release();
+
+    loader.Clear();
+    EXPECT_EQ(device.LiveObjects(), 0);
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    EXPECT_EQ(device.LiveObjects(), 2);
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);  // a load clears the one before
+    EXPECT_EQ(device.LiveObjects(), 2);
+}
+
+TEST_F(Loader, TextureSearchOrder) {
+    // A Maya project: proj/scenes holds the scene, proj/sourceimages the images; more images around.
+    WriteImage("proj/scenes/near.png", 2);
+    WriteImage("proj/sourceimages/near.png", 3);
+    WriteImage("proj/sourceimages/far.png", 3);
+    WriteImage("proj/scenes/maps/deep.png", 5);
+    WriteImage("abs/abs.png", 6);
+    WriteImage("sourceimages/top.png", 7);
+    WriteImage("proj/scenes/y/mixed.png", 8);
+    Write("proj/sourceimages/notes.txt", "not an image");
+    ASSERT_EQ(mkfifo((folder / "proj/sourceimages/fifo.png").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        int width;  // 0: no texture
+    } cases[] = {
+        {"near.png", 2},                              // the scene's own folder first
+        {"D:\\work\\far.png", 3},                     // sourceimages beside the scenes folder
+        {"maps\\deep.png", 5},                        // the name as written, relative to the scene
+        {(folder / "abs/abs.png").string(), 6},       // the name as written, absolute
+        {"//server/share/top.png", 7},                // sourceimages beside a folder further up
+        {"x\\y/mixed.png", 8},                        // cut after the last backslash only
+        {"fifo.png", 0},                              // no regular file: never opened
+        {"notes.txt", 0},                             // not an image
+        {"maps/", 0},                                 // no last part
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) names.push_back(c.name);
+    fs::path scene = Write("proj/scenes/s.ma", MaterialsWithTextures(names));
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    ASSERT_EQ(loader.materials.GetSize(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        IDirect3DTexture9* texture = loader.materials[static_cast<int>(i)]->texture;
+        if (cases[i].width == 0) {
+            EXPECT_EQ(texture, nullptr) << cases[i].name;
+        } else {
+            ASSERT_NE(texture, nullptr) << cases[i].name;
+            EXPECT_EQ(texture->Width(), cases[i].width) << cases[i].name;
+        }
+    }
+}
+
+TEST_F(Loader, RelativeSceneNamesAndLongFolders) {
+    // A scene named relative to the current directory: textures are found beside it all the same.
+    WriteImage("rel/t.png", 3);
+    Write("rel/s.ma", MaterialsWithTextures({"t.png"}));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(folder)));
+    ASSERT_EQ(loader.Load(&device, u"rel/s.ma"), S_OK);
+    EXPECT_EQ(std::u16string(loader.sceneDirectory), u"rel");
+    ASSERT_NE(loader.materials[0]->texture, nullptr);
+    EXPECT_EQ(CurrentDirectory(), Wide(folder));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(folder / "rel")));
+    ASSERT_EQ(loader.Load(&device, u"s.ma"), S_OK);
+    EXPECT_EQ(std::u16string(loader.sceneDirectory), u"s.ma");  // no folder in the name: kept whole
+    ASSERT_NE(loader.materials[0]->texture, nullptr);
+
+    // A folder longer than the 258 units that sceneDirectory keeps.
+    std::string deep = "long";
+    while ((folder / deep).string().size() < 300) deep += "/" + std::string(40, 'd');
+    WriteImage(deep + "/t.png", 4);
+    fs::path scene = Write(deep + "/s.ma", MaterialsWithTextures({"t.png"}));
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    EXPECT_LE(std::u16string(loader.sceneDirectory).size(), 258u);
+    ASSERT_NE(loader.materials[0]->texture, nullptr);
+    EXPECT_EQ(loader.materials[0]->texture->Width(), 4);
+}
+
+}  // namespace
