@@ -166,7 +166,7 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes) {
     // Every parent, mesh-frame and bone lookup below asks the index for what a search of the tree
     // from the root would find first.
     FrameNameIndex index;
-    index.Reset(rootFrame);
+    index.Reset(rootFrame, nodes.GetSize());
     for (CNode* node : nodes) node->CreateFrame(rootFrame, &index);
     if (rootFrame->FirstChild() != nullptr) ComputeInverseBind(rootFrame->FirstChild());
 

@@ -15,10 +15,14 @@
 // chain; two frames on the chain go by chain position; two frames below it go by their chain
 // ancestors in reverse chain position.
 
-void FrameNameIndex::Reset(SceneFrame* root) {
+void FrameNameIndex::Reset(SceneFrame* root, int expected) {
     entries_.clear();
     first_.clear();
     if (root == nullptr) return;
+    if (expected > 0) {
+        entries_.reserve(static_cast<size_t>(expected) + 1);
+        first_.reserve(static_cast<size_t>(expected) + 1);
+    }
     entries_.push_back(Entry{root, nullptr, 0, 0, 0, 0, 0});
     root->indexSlot = 0;
     if (root->Name != nullptr) first_.emplace(std::string_view(root->Name), 0);

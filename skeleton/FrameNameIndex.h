@@ -11,8 +11,9 @@
 
 class FrameNameIndex {
 public:
-    // Starts over with a tree made of root alone (root must have no sibling and no child yet).
-    void Reset(SceneFrame* root);
+    // Starts over with a tree made of root alone (root must have no sibling and no child yet), with
+    // room for expected frames more.
+    void Reset(SceneFrame* root, int expected = 0);
     // Makes frame (a single frame: no sibling, no child) the last child of parent, a frame of this
     // index, with the result of D3DXFrameAppendChild, and indexes it. E_INVALIDARG, and nothing
     // linked, when either condition fails.

@@ -10,15 +10,17 @@
 #include "system/TextConversion.h"
 
 SceneFrame* CreateSceneFrame(const char16_t* name) {
-    std::string bytes = WideToBytes(name != nullptr ? std::u16string_view(name) : u"<no_name>");
+    const std::u16string_view text = name != nullptr ? std::u16string_view(name) : u"<no_name>";
     SceneFrame* frame = new (std::nothrow) SceneFrame();
     if (frame == nullptr) return nullptr;
-    frame->Name = new (std::nothrow) char[bytes.size() + 1];
+    frame->Name = new (std::nothrow) char[text.size() + 1];
     if (frame->Name == nullptr) {
         delete frame;
         return nullptr;
     }
-    std::memcpy(frame->Name, bytes.c_str(), bytes.size() + 1);
+    // One byte per code unit, by the one text conversion of the system; short names need no heap.
+    const std::string bytes = WideToBytes(text);
+    std::memcpy(frame->Name, bytes.c_str(), text.size() + 1);
     return frame;
 }
 
