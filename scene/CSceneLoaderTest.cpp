@@ -15,8 +15,11 @@
 
 #include "framework/MediaSearch.h"
 #include "gfx/Device.h"
+#include "gfx/Mesh.h"
 #include "gfx/Texture.h"
 #include "nodes/Material.h"
+#include "nodes/SkinnedVertex.h"
+#include "skeleton/Palette.h"
 #include "skeleton/SceneFrame.h"
 #include "skeleton/TestFrames.h"
 #include "system/CurrentDirectory.h"
@@ -274,6 +277,87 @@ TEST_F(Loader, RelativeSceneNamesAndLongFolders) {
     EXPECT_LE(std::u16string(loader.sceneDirectory).size(), 258u);
     ASSERT_NE(loader.materials[0]->texture, nullptr);
     EXPECT_EQ(loader.materials[0]->texture->Width(), 4);
+}
+
+// Two triangles of one mesh: face 0 at x < 0, face 1 at x > 0, each in an object group of its own.
+const char* kTwoTriangles =
+    "  setAttr -s 6 \".vt[0:5]\" -1 0 0 -1 1 0 -2 0 0 1 0 0 1 1 0 2 0 0;\n"
+    "  setAttr -s 6 \".ed[0:5]\" 0 1 0 1 2 0 2 0 0 3 4 0 4 5 0 5 3 0;\n"
+    "  setAttr -s 2 \".fc[0:1]\" -type \"polyFaces\" f 3 0 1 2 f 3 3 4 5;\n"
+    "  setAttr \".iog[0].og[0].gcl\" -type \"componentList\" 1 \"f[0]\";\n"
+    "  setAttr \".iog[0].og[1].gcl\" -type \"componentList\" 1 \"f[1]\";\n";
+
+TEST_F(Loader, MeshesTheirFramesMaterialsAndBones) {
+    const std::string text = std::string(
+        "createNode transform -n \"body\";\n"
+        "  setAttr \".t\" -type \"double3\" 0 5 0;\n"
+        "createNode joint -n \"root\";\n"
+        "  setAttr \".bps\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 1 0 1;\n"
+        "createNode joint -n \"tip\" -p \"root\";\n"
+        "createNode phong -n \"red\";\n  setAttr \".c\" -type \"float3\" 1 0 0;\n"
+        "createNode phong -n \"blue\";\n  setAttr \".c\" -type \"float3\" 0 0 1;\n"
+        "createNode shadingEngine -n \"redSG\";\n"
+        "createNode shadingEngine -n \"blueSG\";\n"
+        "createNode shadingEngine -n \"ghost\";\n"
+        "connectAttr \"red.oc\" \"redSG.ss\";\n"
+        "connectAttr \"blue.oc\" \"blueSG.ss\";\n"
+        "createNode mesh -n \"shape\" -p \"body\";\n") + kTwoTriangles +
+        "connectAttr \"shape.iog.og[0]\" \"blueSG.dsm\" -na;\n"
+        "connectAttr \"shape.iog.og[1]\" \"redSG.dsm\" -na;\n"
+        "createNode mesh -n \"loose\";\n" + kTwoTriangles +
+        // The first skin cluster: influences 0 and 2 (a gap at 1), and 3, a node that is no frame.
+        "createNode skinCluster -n \"skin1\";\n"
+        "  setAttr \".wl[0].w[0]\" 1;\n"
+        "connectAttr \"root.wm\" \"skin1.ma[0]\";\n"
+        "connectAttr \"tip.wm\" \"skin1.ma[2]\";\n"
+        "connectAttr \"ghost.msg\" \"skin1.ma[3]\";\n"
+        // The last one with influences is the one the meshes are built against.
+        "createNode skinCluster -n \"skin2\";\n"
+        "  setAttr \".wl[0].w[1]\" 1;\n  setAttr \".wl[1].w[1]\" 1;\n  setAttr \".wl[2].w[1]\" 1;\n"
+        "  setAttr \".wl[3].w[1]\" 1;\n  setAttr \".wl[4].w[1]\" 1;\n  setAttr \".wl[5].w[1]\" 1;\n"
+        "connectAttr \"tip.wm\" \"skin2.ma[0]\";\n"
+        "connectAttr \"root.wm\" \"skin2.ma[1]\";\n"
+        "createNode skinCluster -n \"empty\";\n";
+    fs::path scene = Write("s.ma", text);
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+
+    ASSERT_EQ(loader.meshes.GetSize(), 2);
+    ASSERT_EQ(loader.meshFrames.GetSize(), 2);
+    ASSERT_NE(loader.meshFrames[0], nullptr);
+    EXPECT_STREQ(loader.meshFrames[0]->Name, "body");
+    EXPECT_EQ(loader.meshFrames[1], nullptr);  // no parent name
+
+    SceneFrame* root = FindFrame(loader.rootFrame, u"root");
+    SceneFrame* tip = FindFrame(loader.rootFrame, u"tip");
+    const SceneFrame* expectedBones[] = {root, nullptr, tip, nullptr, tip, root};
+    ASSERT_EQ(loader.boneFrames.GetSize(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(loader.boneFrames[i], expectedBones[i]) << i;
+    ASSERT_NE(loader.boneMatrices, nullptr);
+    D3DXMATRIX* palette = UpdatePalette(&loader);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(MatrixNear(palette[i], Identity())) << i;  // at the bind pose
+    loader.UpdateAnimation(0);
+    EXPECT_TRUE(MatrixNear(UpdatePalette(&loader)[0], Translation(0, -1, 0)));  // root now at the origin
+    EXPECT_TRUE(MatrixNear(palette[1], Identity(), 0));
+
+    ASSERT_EQ(loader.materials.GetSize(), 2);
+    EXPECT_EQ(loader.materials[0]->diffuse[0], 1.0f);  // red, material index 0
+    EXPECT_EQ(loader.materials[1]->diffuse[2], 1.0f);  // blue, material index 1
+    // Each triangle of the first mesh draws with its group's material, and every vertex is bound to
+    // influence 1 of the last skin cluster.
+    ID3DXMesh* mesh = loader.meshes[0];
+    ASSERT_EQ(mesh->GetNumFaces(), 2u);
+    const SkinnedVertex* vertices = reinterpret_cast<const SkinnedVertex*>(mesh->Vertices().data());
+    for (DWORD t = 0; t < 2; ++t) {
+        const SkinnedVertex& corner = vertices[mesh->Indices()[3 * t]];
+        EXPECT_EQ(mesh->Attributes()[t], corner.position[0] < 0 ? 1u : 0u) << "triangle " << t;
+    }
+    for (DWORD v = 0; v < mesh->GetNumVertices(); ++v) {
+        EXPECT_EQ(vertices[v].blendIndices[0], 1) << v;
+        EXPECT_EQ(vertices[v].blendWeights[0], 1.0f) << v;
+    }
+    EXPECT_EQ(device.LiveObjects(), 2);
+    loader.Clear();
+    EXPECT_EQ(device.LiveObjects(), 0);
 }
 
 }  // namespace
