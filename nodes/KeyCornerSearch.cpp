@@ -85,9 +85,27 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     // Lay every path out in `order`, each between two sentinel places (-1) that are always set in
     // `marks`, so that a search along a path stops at its end. Until a path corner is reached in
     // corner order, keys[] holds the complement of its place (-2 or less); -1: not yet known.
-    size_t ends = 0;
-    for (int x = 0; x < n; ++x) ends += slotA[x] != -1 && slotB[x] == -1;
-    const size_t places = static_cast<size_t>(n) + ends / 2 + 1;
+    // A path is counted from its lower-numbered end.
+    auto isEnd = [&](int x) { return slotA[x] != -1 && slotB[x] == -1; };
+    auto pathLength = [&](int x, int* last) {
+        size_t length = 0;
+        for (int previous = -1, w = x; w != -1 && length <= static_cast<size_t>(n);) {
+            ++length;
+            *last = w;
+            const int next = slotA[w] != previous ? slotA[w] : slotB[w];
+            previous = w;
+            w = next;
+        }
+        return length;
+    };
+    size_t places = 1;
+    for (int x = 0; x < n; ++x) {
+        int last = x;
+        if (isEnd(x)) {
+            const size_t length = pathLength(x, &last);
+            if (last > x) places += length + 1;
+        }
+    }
     WorkBuffer<int> order;
     HierarchicalBitset marks;
     HRESULT hr = order.Allocate(places);
@@ -98,7 +116,7 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     order[m] = -1;
     marks.Set(m++);
     for (int x = 0; x < n; ++x) {
-        if (slotA[x] == -1 || slotB[x] != -1 || keys[x] != -1) continue;
+        if (!isEnd(x) || keys[x] != -1) continue;
         for (int previous = -1, w = x; w != -1 && keys[w] == -1 && m + 1 < places;) {
             keys[w] = ~static_cast<int>(m);
             order[m++] = w;

@@ -169,12 +169,9 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     }
     mesh->UnlockAttributeBuffer();
     faceMaterials.Release();
-    WorkBuffer<DWORD> adjacency;
-    if (FAILED(adjacency.Allocate(3 * static_cast<size_t>(mesh->GetNumFaces())))) return E_OUTOFMEMORY;
-    mesh->GenerateAdjacency(0.000001f, adjacency.Data());
-    mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, adjacency.Data(), nullptr, nullptr,
-                          nullptr);
-    adjacency.Release();
+    // The adjacency that the design hands to the optimisation feeds only an adjacency output, which
+    // is not asked for here: it is not made.
+    mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr, nullptr);
     firstMesh->UnlockIndexBuffer();
     firstMesh->UnlockVertexBuffer();
     *out = mesh.Take();
