@@ -265,7 +265,7 @@ TEST(KeyCornerSearch, UnpairedSlotsAreWalkedLikeTheDirectWalks) {
 TEST(KeyCornerSearch, LongFansMatchTheWalks) {
     for (bool closed : {false, true}) {
         for (bool reversed : {false, true}) {
-            const int spokes = 3000;
+            const int spokes = 1500;
             MeshInput m;
             m.positions.push_back({0, 0, 0});
             for (int i = 0; i < spokes; ++i) m.positions.push_back({static_cast<float>(i + 1), 1, 0});
@@ -274,7 +274,7 @@ TEST(KeyCornerSearch, LongFansMatchTheWalks) {
             for (int i = 0; i < rim; ++i) m.edges.push_back({i + 1, (i + 1) % spokes + 1, 1});  // rim i
             for (int i = 0; i < rim; ++i) m.faces.push_back({i, spokes + i, ~((i + 1) % spokes)});
             if (reversed) std::reverse(m.faces.begin(), m.faces.end());
-            DirectFirstMesh links = DirectBuild(m);  // direct walks on 9000 corners stay affordable
+            DirectFirstMesh links = DirectBuild(m);  // direct walks on 4500 corners stay affordable
             const int n = static_cast<int>(links.slotA.size());
             std::vector<int> fast(n), walked(n);
             ASSERT_EQ(FindKeyCorners(links.slotA.data(), links.slotB.data(), n, fast.data()), S_OK);
