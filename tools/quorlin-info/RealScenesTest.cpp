@@ -1,0 +1,159 @@
+// Loads every real Maya scene kept beside the project (skipped when the folder is absent): each loads
+// without fault, gives the counts in the table below, and its quorlin-info document is valid JSON.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gfx/Device.h"
+#include "gfx/Mesh.h"
+#include "nodes/Material.h"
+#include "nodes/SkinnedVertex.h"
+#include "scene/CSceneLoader.h"
+#include "system/TextConversion.h"
+#include "tools/quorlin-info/JsonTestParser.h"
+#include "tools/quorlin-info/SceneInfo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Counts {
+    int meshes, triangles, materials, bones, weightedVertices, texturesFound;
+};
+
+bool operator==(const Counts& a, const Counts& b) {
+    return a.meshes == b.meshes && a.triangles == b.triangles && a.materials == b.materials &&
+           a.bones == b.bones && a.weightedVertices == b.weightedVertices && a.texturesFound == b.texturesFound;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << "{meshes " << c.meshes << ", triangles " << c.triangles << ", materials " << c.materials
+               << ", bones " << c.bones << ", weighted vertices " << c.weightedVertices << ", textures found "
+               << c.texturesFound << "}";
+}
+
+// What the loader gives for each scene (path under the real-data folder), checked against what each
+// file holds. Where it gives less than the file holds, the comment says which reading rule drops it:
+//  [ch]   a "-ch N" flag in front of a ".fc[...]" path: the flag is dropped alone, N is taken for the
+//         path and the whole face statement is dropped, so the mesh has no faces and makes no mesh;
+//  [wl]   weights in the compact ".wl[A:B].w" form: the path has no influence bracket, so no weight;
+//  [ftn]  the "file" node does not follow its material directly (the shading group and material info
+//         come between), so the ".ftn" reaches no material and no texture is loaded;
+//  [hist] geometry built by construction history (polyCube...) or a deformer: no ".vt" to read.
+// Materials count phong and blinn nodes only; bones are the influences of every skin cluster.
+const std::map<std::string, Counts> kExpected = {
+    // 28 explicit meshes, 8 of them read ([ch]); 11 phong; 8 jpg textures beside it, none reached [ftn].
+    {"babylonjs-exporters/CartoonHouses.ma", {8, 14994, 11, 0, 0, 0}},
+    // 7 explicit cubes all lost [ch]; 7 phong, textures in 7 formats beside it, none reached [ftn].
+    {"babylonjs-exporters/CubesImageFormat.ma", {0, 0, 7, 0, 0, 0}},
+    // Maya 7.0: the cube with ".pt" tweaks is read (6 quads = 12 triangles); the second mesh is [hist].
+    {"cgkit/objects.ma", {1, 12, 0, 0, 0, 0}},
+    // 9 explicit planes lost [ch]; materials are openPBRSurface only.
+    {"maya-usd/OpenPBRShowcase.ma", {0, 0, 0, 0, 0, 0}},
+    // 19 explicit meshes lost [ch]; 20 blinn; the textures [ftn].
+    {"maya-usd/SimpleDisplacement.ma", {0, 0, 20, 0, 0, 0}},
+    // 8 explicit meshes lost [ch]; lambert only.
+    {"maya-usd/UsdExportDisplayColorTest.ma", {0, 0, 0, 0, 0, 0}},
+    // 21 explicit meshes lost [ch]; no materials of its own.
+    {"maya-usd/UsdExportSelectionHierarchy.ma", {0, 0, 0, 0, 0, 0}},
+    // The skinned 8-vertex cube lost [ch] and its weights [wl]; one joint, one influence.
+    {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", {0, 0, 0, 1, 0, 0}},
+    // 11 planes with ".vt" lost [ch]; 2 blinn; textures named by absolute paths of another machine [ftn].
+    {"maya-usd/UsdExportUVSetMappingsTest.ma", {0, 0, 2, 0, 0, 0}},
+    // Long attribute names throughout, and its mesh is [hist]: nothing drawable.
+    {"maya-usd/anim_connected.ma", {0, 0, 0, 0, 0, 0}},
+    // 2 explicit eye meshes lost [ch], weights [wl]; 3 phong; 2 skin clusters of one influence each.
+    {"maya-usd/bindTransformsExport.ma", {0, 0, 3, 2, 0, 0}},
+    // The explicit 16-vertex Orig shape lost [ch], weights [wl]; 3 joints as influences.
+    {"maya2gltf/BlendedSkinningAnim.ma", {0, 0, 0, 3, 0, 0}},
+    // Skinned mesh [hist]; the blendShape targets lost [ch]; 5 joints as influences.
+    {"maya2gltf/ComplexAnim1.ma", {0, 0, 0, 5, 0, 0}},
+    // The big helmet: chunked ".fc" statements carry no "-ch", so all 15452 triangles are read;
+    // 1 phong; its textures are not present.
+    {"maya2gltf/DamagedHelmet2024.ma", {1, 15452, 1, 0, 0, 0}},
+    // 2 explicit triangles lost [ch], weights [wl]; 2 phong; two skin clusters of 4 and 5 influences.
+    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", {0, 0, 2, 9, 0, 0}},
+};
+
+// The folder of real scenes: QUORLIN_REALDATA_DIR from the environment, else the build's.
+fs::path RealDataDir() {
+    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
+    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
+}
+
+std::vector<fs::path> FindRealScenes() {
+    std::vector<fs::path> scenes;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(RealDataDir(), ec); !ec && it != fs::end(it); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".ma") scenes.push_back(it->path());
+    std::sort(scenes.begin(), scenes.end());
+    return scenes;
+}
+
+Counts CountsOf(const CSceneLoader& loader) {
+    Counts c{loader.meshes.GetSize(), 0, loader.materials.GetSize(), loader.boneFrames.GetSize(), 0, 0};
+    for (int m = 0; m < loader.meshes.GetSize(); ++m) {
+        const ID3DXMesh* mesh = loader.meshes[m];
+        if (!mesh) continue;
+        c.triangles += static_cast<int>(mesh->GetNumFaces());
+        const std::vector<BYTE>& bytes = mesh->Vertices();
+        const size_t stride = mesh->GetNumBytesPerVertex();
+        for (size_t at = 0; stride >= sizeof(SkinnedVertex) && at + stride <= bytes.size(); at += stride) {
+            SkinnedVertex v;
+            std::memcpy(&v, &bytes[at], sizeof v);
+            if (v.blendWeights[0] != 0 || v.blendWeights[1] != 0 || v.blendWeights[2] != 0 || v.blendWeights[3] != 0)
+                ++c.weightedVertices;
+        }
+    }
+    for (int k = 0; k < loader.materials.GetSize(); ++k)
+        if (loader.materials[k] && loader.materials[k]->texture) ++c.texturesFound;
+    return c;
+}
+
+class RealScenesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(RealDataDir())) GTEST_SKIP() << "no real scenes at " << RealDataDir();
+        scenes_ = FindRealScenes();
+        if (scenes_.empty()) GTEST_SKIP() << "no .ma files under " << RealDataDir();
+    }
+    std::vector<fs::path> scenes_;
+};
+
+TEST_F(RealScenesTest, EveryOneLoadsWithPlausibleCountsAndValidJson) {
+    for (const fs::path& path : scenes_) {
+        const std::string name = fs::relative(path, RealDataDir()).generic_string();
+        SCOPED_TRACE(name);
+        IDirect3DDevice9 device;
+        CSceneLoader loader;
+        const HRESULT status = loader.Load(&device, BytesToWide(path.string()).c_str());
+        ASSERT_EQ(status, S_OK) << LoadFailureText(status);
+        ASSERT_EQ(loader.meshFrames.GetSize(), loader.meshes.GetSize());
+        ASSERT_NE(loader.rootFrame, nullptr);
+        loader.UpdateAnimation(0.25f);
+        loader.UpdateAnimation(0.25f);
+
+        const Counts counts = CountsOf(loader);
+        const auto expected = kExpected.find(name);
+        if (expected != kExpected.end()) EXPECT_EQ(counts, expected->second);
+        else ADD_FAILURE() << "no expected counts for " << name << "; it gives " << counts;
+
+        for (bool geometry : {false, true}) {
+            const std::string text = SceneInfoJson(loader, status, path.string(), {geometry});
+            JsonValue json;
+            std::string error;
+            ASSERT_TRUE(JsonTestParser::Parse(text, &json, &error)) << error;
+            EXPECT_EQ(json["meshes"].size(), static_cast<size_t>(counts.meshes));
+            EXPECT_EQ(json["bones"].size(), json["palette"].size());
+            EXPECT_EQ(json["frames"][0]["name"].text, " < Root Frame > ");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// quorlin-info: loads one scene with the viewer's loader, without a window, and prints what it gave
+// as one JSON document on stdout. Exit code 0 when the load succeeded, 1 when it failed, 2 for bad usage.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/Device.h"
+#include "scene/CSceneLoader.h"
+#include "system/TextConversion.h"
+#include "tools/quorlin-info/SceneInfo.h"
+
+namespace {
+
+void PrintUsage(std::FILE* to) {
+    std::fputs(
+        "Usage: quorlin-info [--advance SECONDS]... [--geometry] FILE.ma\n"
+        "Loads a Maya ASCII scene as the Quorlin viewer does, without opening a window, and prints\n"
+        "what it gave as one JSON document on stdout: the load status, every frame of the bone and\n"
+        "transform tree (root first, in the order a name search meets them) with its matrices and\n"
+        "keys, the meshes with their subsets and bounding boxes, the materials with the texture\n"
+        "file each opened (null when none was found; a relative path is relative to\n"
+        "sceneDirectory), the bones and the skinning palette.\n"
+        "\n"
+        "  --advance SECONDS  move the animation on by SECONDS of real time (48 scene frames a\n"
+        "                     second) before printing; repeat to move on in several steps\n"
+        "                     (each one call of the animation update; none when the load failed)\n"
+        "  --geometry         also print every mesh's vertices, indices and triangle attributes\n"
+        "  --help             this text\n"
+        "\n"
+        "Matrices are 16 numbers, row by row. Numbers read back to the same 32-bit float; a value\n"
+        "that is not a finite number (infinite or NaN), which JSON cannot hold, prints as null.\n"
+        "Names are printed character for character, each byte of the file one character.\n"
+        "\n"
+        "Exit status: 0 when the scene loaded, 1 when it did not (the JSON is still printed, with\n"
+        "the status, and the reason goes to stderr), 2 for a bad command line.\n",
+        to);
+}
+
+int BadUsage(const char* what, const char* arg) {
+    std::fprintf(stderr, "quorlin-info: %s%s%s\n", what, arg ? ": " : "", arg ? arg : "");
+    std::fputs("Try 'quorlin-info --help'.\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<float> advances;
+    SceneInfoOptions options;
+    const char* file = nullptr;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!optionsEnded && std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (!optionsEnded && std::strcmp(arg, "--help") == 0) {
+            PrintUsage(stdout);
+            return 0;
+        } else if (!optionsEnded && std::strcmp(arg, "--geometry") == 0) {
+            options.geometry = true;
+        } else if (!optionsEnded && std::strcmp(arg, "--advance") == 0) {
+            if (i + 1 >= argc) return BadUsage("--advance needs a number of seconds", nullptr);
+            const char* value = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const double seconds = std::strtod(value, &end);
+            if (end == value || *end != '\0' || errno == ERANGE || !std::isfinite(seconds))
+                return BadUsage("--advance needs a finite number of seconds", value);
+            advances.push_back(static_cast<float>(seconds));
+        } else if (!optionsEnded && arg[0] == '-' && arg[1] != '\0') {
+            return BadUsage("unknown option", arg);
+        } else if (file == nullptr) {
+            file = arg;
+        } else {
+            return BadUsage("only one scene file can be named", arg);
+        }
+    }
+    if (file == nullptr) return BadUsage("no scene file named", nullptr);
+
+    IDirect3DDevice9 device;
+    CSceneLoader loader;
+    const HRESULT status = loader.Load(&device, BytesToWide(file).c_str());
+    if (SUCCEEDED(status)) {
+        for (float seconds : advances) loader.UpdateAnimation(seconds);
+    }
+    const std::string json = SceneInfoJson(loader, status, file, options);
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fflush(stdout);
+    if (FAILED(status)) {
+        std::string reason = LoadFailureText(status);
+        if (status == E_FAIL) {
+            if (std::FILE* probe = std::fopen(file, "rb")) std::fclose(probe);
+            else reason += std::string(" (") + std::strerror(errno) + ")";
+        }
+        std::fprintf(stderr, "quorlin-info: cannot load %s: %s\n", file, reason.c_str());
+        return 1;
+    }
+    return std::ferror(stdout) ? 1 : 0;
+}
