@@ -107,8 +107,8 @@ void BM_FirstMeshFan(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_CreateMeshGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FeedAndCreateMeshGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CreateMeshGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FeedAndCreateMeshGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstMeshGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMeshFan)->Unit(benchmark::kMillisecond);
 

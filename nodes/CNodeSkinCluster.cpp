@@ -1,15 +1,17 @@
 // CNodeSkinCluster: skin clusters: per-vertex weights and the influence nodes.
-// Memory follows what the file holds, not the numbers written in it.
+// The pairs are kept as they arrive and grouped by vertex when first asked for; memory follows
+// what the file holds, not the numbers written in it.
 #include "nodes/CNodeSkinCluster.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "nodes/PrefixedInteger.h"
+#include "nodes/WorkBuffer.h"
 
 namespace {
 
-// A vertex number below 2 * (pairs received) + kDenseSlack grows the dense list to reach it;
-// a higher one is kept aside until the dense list reaches it.
+// Vertex numbers below 2 * (pairs received) + kDenseSlack are grouped through a table indexed by
+// vertex number; higher ones through a sorted list.
 constexpr long long kDenseSlack = 4096;
 
 }  // namespace
@@ -34,46 +36,9 @@ void CNodeSkinCluster::Connect(CNode* other, std::u16string_view attribute) {
     influences[index] = other;
 }
 
-bool CNodeSkinCluster::GrowWeights(int count) {
-    int oldCount = weights.GetSize();
-    if (FAILED(weights.Reserve(count))) return false;
-    while (weights.GetSize() < count) {
-        if (FAILED(weights.Add(GrowableArray<SkinWeight>()))) return false;
-    }
-    if (farWeights_.empty()) return true;
-    // Pairs kept aside for vertices that the dense list now covers move into it.
-    if (farWeights_.size() <= static_cast<size_t>(count - oldCount)) {
-        for (auto it = farWeights_.begin(); it != farWeights_.end();) {
-            if (it->first < count) {
-                weights[it->first] = std::move(it->second);
-                it = farWeights_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    } else {
-        for (int v = oldCount; v < count; ++v) {
-            auto it = farWeights_.find(v);
-            if (it == farWeights_.end()) continue;
-            weights[v] = std::move(it->second);
-            farWeights_.erase(it);
-        }
-    }
-    return true;
-}
-
 void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
     if (vertex < 0) return;
-    ++pairsReceived_;
-    SkinWeight pair{influence, weight};
-    if (vertex >= weights.GetSize()) {
-        if (vertex >= 2 * pairsReceived_ + kDenseSlack) {
-            farWeights_[vertex].Add(pair);
-            return;
-        }
-        if (!GrowWeights(vertex + 1)) return;
-    }
-    weights[vertex].Add(pair);
+    if (SUCCEEDED(received_.Add(ReceivedWeight{vertex, SkinWeight{influence, weight}}))) grouped_ = false;
 }
 
 int CNodeSkinCluster::GetInfluenceCount() { return influences.GetSize(); }
@@ -85,10 +50,78 @@ const std::u16string* CNodeSkinCluster::GetInfluenceName(int influence) {
     return &*node->name;
 }
 
-const GrowableArray<SkinWeight>* CNodeSkinCluster::WeightsOf(int vertex) const {
+HRESULT CNodeSkinCluster::GroupWeights() {
+    weights.RemoveAll();
+    vertexStarts_.RemoveAll();
+    farVertices_.RemoveAll();
+    const int pairs = received_.GetSize();
+    int highest = -1;
+    for (const ReceivedWeight& r : received_) highest = std::max(highest, r.vertex);
+    const long long denseLimit = std::min<long long>(static_cast<long long>(highest) + 1, 2LL * pairs + kDenseSlack);
+    const int dense = static_cast<int>(denseLimit);
+
+    // Counting by vertex number keeps each vertex's pairs in arrival order.
+    HRESULT hr = vertexStarts_.Reserve(dense + 1);
+    if (SUCCEEDED(hr)) hr = weights.Reserve(pairs > 0 ? pairs : 1);
+    if (FAILED(hr)) return hr;
+    for (int v = 0; v <= dense; ++v) vertexStarts_.Add(0);
+    int far = 0;
+    for (const ReceivedWeight& r : received_) {
+        if (r.vertex < dense) {
+            ++vertexStarts_[r.vertex + 1];
+        } else {
+            ++far;
+        }
+    }
+    for (int v = 0; v < dense; ++v) vertexStarts_[v + 1] += vertexStarts_[v];
+    const int denseCount = vertexStarts_[dense];
+    for (int i = 0; i < pairs; ++i) weights.Add(SkinWeight{0, 0.0f});
+    WorkBuffer<int> next;
+    hr = next.Allocate(static_cast<size_t>(dense > 0 ? dense : 1));
+    if (FAILED(hr)) return hr;
+    for (int v = 0; v < dense; ++v) next[v] = vertexStarts_[v];
+    WorkBuffer<int> farPairs;  // the received pairs of far vertices, by vertex, then arrival
+    hr = farPairs.Allocate(static_cast<size_t>(far));
+    if (FAILED(hr)) return hr;
+    for (int i = 0, f = 0; i < pairs; ++i) {
+        const ReceivedWeight& r = received_[i];
+        if (r.vertex < dense) {
+            weights[next[r.vertex]++] = r.pair;
+        } else {
+            farPairs[f++] = i;
+        }
+    }
+    std::stable_sort(farPairs.Data(), farPairs.Data() + far,
+                     [&](int x, int y) { return received_[x].vertex < received_[y].vertex; });
+    for (int f = 0; f < far; ++f) {
+        const ReceivedWeight& r = received_[farPairs[f]];
+        weights[denseCount + f] = r.pair;
+        if (farVertices_.GetSize() == 0 || farVertices_[farVertices_.GetSize() - 1].vertex != r.vertex) {
+            hr = farVertices_.Add(FarVertex{r.vertex, denseCount + f, 0});
+            if (FAILED(hr)) return hr;
+        }
+        ++farVertices_[farVertices_.GetSize() - 1].count;
+    }
+    grouped_ = true;
+    return S_OK;
+}
+
+const SkinWeight* CNodeSkinCluster::WeightsOf(int vertex, int* count) {
+    *count = 0;
     if (vertex < 0) return nullptr;
-    if (vertex < weights.GetSize()) return &weights[vertex];
-    if (farWeights_.empty()) return nullptr;
-    auto it = farWeights_.find(vertex);
-    return it == farWeights_.end() ? nullptr : &it->second;
+    if (!grouped_ && FAILED(GroupWeights())) return nullptr;
+    int start = 0;
+    if (vertex < vertexStarts_.GetSize() - 1) {
+        start = vertexStarts_[vertex];
+        *count = vertexStarts_[vertex + 1] - start;
+    } else {
+        const FarVertex* begin = farVertices_.begin();
+        const FarVertex* end = farVertices_.end();
+        const FarVertex* it =
+            std::lower_bound(begin, end, vertex, [](const FarVertex& f, int v) { return f.vertex < v; });
+        if (it == end || it->vertex != vertex) return nullptr;
+        start = it->start;
+        *count = it->count;
+    }
+    return *count > 0 ? weights.GetData() + start : nullptr;
 }

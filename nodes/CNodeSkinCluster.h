@@ -1,8 +1,6 @@
 // CNodeSkinCluster: skin clusters: per-vertex weights and the influence nodes.
 // Mesh construction reads the weights of each scene vertex through WeightsOf.
 #pragma once
-#include <unordered_map>
-
 #include "nodes/CNode.h"
 
 // One (influence number, weight) pair of a scene vertex, as read: never normalised, sorted or merged.
@@ -28,19 +26,33 @@ public:
     // The name of the node at that influence number; null for a gap or a number out of range.
     const std::u16string* GetInfluenceName(int influence) override;
 
-    // The pairs of a scene vertex in arrival order; null when none arrived for it.
-    const GrowableArray<SkinWeight>* WeightsOf(int vertex) const;
+    // The pairs of a scene vertex in arrival order, *count of them; null (and 0) when none arrived.
+    // Valid until the next AddWeight.
+    const SkinWeight* WeightsOf(int vertex, int* count);
 
-    // Per-vertex pairs, indexed by scene vertex number from 0. A vertex number far beyond what has
-    // arrived so far is kept aside (farWeights_) instead of growing this list to reach it.
-    GrowableArray<GrowableArray<SkinWeight>> weights;
     // The node at each influence number; null in gaps; not owned.
     GrowableArray<CNode*> influences;
 
 private:
-    // Grows weights with empty lists to count entries, taking over pairs kept aside for them.
-    bool GrowWeights(int count);
+    struct ReceivedWeight {
+        int vertex;
+        SkinWeight pair;
+    };
+    struct FarVertex {
+        int vertex;
+        int start;
+        int count;
+    };
+    // Groups the pairs received so far by vertex, each vertex's pairs in arrival order.
+    HRESULT GroupWeights();
 
-    std::unordered_map<int, GrowableArray<SkinWeight>> farWeights_;
-    long long pairsReceived_ = 0;
+    GrowableArray<ReceivedWeight> received_;  // every pair, in arrival order
+    bool grouped_ = false;
+    // After grouping: weights holds every pair, vertex by vertex. A vertex v below
+    // vertexStarts_.GetSize() - 1 has its pairs from vertexStarts_[v] to vertexStarts_[v + 1]; a vertex
+    // numbered far beyond what arrived is listed in farVertices_ (by number) instead, so that no
+    // list grows to reach a number written in the file.
+    GrowableArray<SkinWeight> weights;
+    GrowableArray<int> vertexStarts_;
+    GrowableArray<FarVertex> farVertices_;
 };

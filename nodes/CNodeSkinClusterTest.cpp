@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 
@@ -56,48 +59,50 @@ TEST(CNodeSkinCluster, UnnamedInfluenceHasNoName) {
     EXPECT_EQ(skin.GetInfluenceName(0), nullptr);
 }
 
+// The pairs of a vertex as (influence, weight) values.
+std::vector<std::pair<int, float>> PairsOf(CNodeSkinCluster& skin, int vertex) {
+    int count = -1;
+    const SkinWeight* pairs = skin.WeightsOf(vertex, &count);
+    std::vector<std::pair<int, float>> list;
+    for (int i = 0; i < count; ++i) list.push_back({pairs[i].influence, pairs[i].weight});
+    return list;
+}
+
+using Pairs = std::vector<std::pair<int, float>>;
+
 TEST(CNodeSkinCluster, WeightsAreKeptPerVertexInArrivalOrder) {
     CNodeSkinCluster skin;
     skin.AddWeight(3, 1, 0.5f);
-    ASSERT_EQ(skin.weights.GetSize(), 4);
-    for (int v = 0; v < 3; ++v) EXPECT_EQ(skin.weights[v].GetSize(), 0);
-    skin.AddWeight(0, 2, 0.25f);
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(PairsOf(skin, v), Pairs{});
+    EXPECT_EQ(PairsOf(skin, 3), (Pairs{{1, 0.5f}}));
+    skin.AddWeight(0, 2, 0.25f);  // after a lookup: later pairs still count
     skin.AddWeight(0, 0, 0.75f);
     skin.AddWeight(0, 2, 0.25f);  // a repeated influence stays
     skin.AddWeight(-1, 0, 1.0f);  // ignored
-    const GrowableArray<SkinWeight>* first = skin.WeightsOf(0);
-    ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->GetSize(), 3);
-    EXPECT_EQ((*first)[0].influence, 2);
-    EXPECT_EQ((*first)[0].weight, 0.25f);
-    EXPECT_EQ((*first)[1].influence, 0);
-    EXPECT_EQ((*first)[2].influence, 2);
-    EXPECT_EQ(skin.WeightsOf(3)->GetSize(), 1);
-    EXPECT_EQ(skin.WeightsOf(4), nullptr);
-    EXPECT_EQ(skin.WeightsOf(-1), nullptr);
+    skin.AddWeight(2, 300, 1.5f);  // stored as it is; only blend slots keep the low eight bits
+    EXPECT_EQ(PairsOf(skin, 0), (Pairs{{2, 0.25f}, {0, 0.75f}, {2, 0.25f}}));
+    EXPECT_EQ(PairsOf(skin, 2), (Pairs{{300, 1.5f}}));
+    EXPECT_EQ(PairsOf(skin, 3), (Pairs{{1, 0.5f}}));
+    EXPECT_EQ(PairsOf(skin, 4), Pairs{});
+    EXPECT_EQ(PairsOf(skin, -1), Pairs{});
     EXPECT_EQ(skin.GetInfluenceCount(), 0);  // weights connect nothing
 }
 
-// A vertex number far beyond what arrived is kept aside, not reached by growing the list, and
-// joins the list in order once the list reaches it.
-TEST(CNodeSkinCluster, FarVertexNumbersDoNotGrowTheList) {
+// Vertex numbers far beyond what arrived are answered without any list growing to reach them.
+TEST(CNodeSkinCluster, FarVertexNumbersDoNotGrowAList) {
     CNodeSkinCluster skin;
     skin.AddWeight(2000000000, 7, 0.5f);
+    skin.AddWeight(20000, 1, 0.25f);
     skin.AddWeight(2000000000, 8, 0.5f);
-    EXPECT_LT(skin.weights.GetSize(), 10000);
-    ASSERT_NE(skin.WeightsOf(2000000000), nullptr);
-    EXPECT_EQ(skin.WeightsOf(2000000000)->GetSize(), 2);
-    EXPECT_EQ((*skin.WeightsOf(2000000000))[1].influence, 8);
-
-    skin.AddWeight(20000, 1, 0.25f);  // far at first
+    skin.AddWeight(0x7fffffff, 9, 1.0f);
+    EXPECT_EQ(PairsOf(skin, 2000000000), (Pairs{{7, 0.5f}, {8, 0.5f}}));
+    EXPECT_EQ(PairsOf(skin, 0x7fffffff), (Pairs{{9, 1.0f}}));
+    EXPECT_EQ(PairsOf(skin, 20000), (Pairs{{1, 0.25f}}));
+    EXPECT_EQ(PairsOf(skin, 1999999999), Pairs{});
     for (int v = 0; v <= 20001; ++v) skin.AddWeight(v, 2, 1.0f);
-    EXPECT_EQ(skin.weights.GetSize(), 20002);
-    const GrowableArray<SkinWeight>* joined = skin.WeightsOf(20000);
-    ASSERT_NE(joined, nullptr);
-    ASSERT_EQ(joined->GetSize(), 2);
-    EXPECT_EQ((*joined)[0].influence, 1);
-    EXPECT_EQ((*joined)[1].influence, 2);
-    EXPECT_EQ(skin.WeightsOf(2000000000)->GetSize(), 2);
+    EXPECT_EQ(PairsOf(skin, 20000), (Pairs{{1, 0.25f}, {2, 1.0f}}));
+    EXPECT_EQ(PairsOf(skin, 20001), (Pairs{{2, 1.0f}}));
+    EXPECT_EQ(PairsOf(skin, 2000000000), (Pairs{{7, 0.5f}, {8, 0.5f}}));
 }
 
 }  // namespace

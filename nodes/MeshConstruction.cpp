@@ -100,8 +100,9 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
         hr = blend.Allocate(static_cast<size_t>(positions.GetSize()));
         if (FAILED(hr)) return hr;
         for (int v = 0; v < positions.GetSize(); ++v) {
-            const GrowableArray<SkinWeight>* pairs = skin->WeightsOf(v);
-            blend[v] = pairs != nullptr ? MakeBlendSlots(pairs->GetData(), pairs->GetSize()) : BlendSlots{};
+            int count = 0;
+            const SkinWeight* pairs = skin->WeightsOf(v, &count);
+            blend[v] = MakeBlendSlots(pairs, count);
         }
     }
 
