@@ -149,8 +149,8 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     // the first marked corner on it is the nearest set place that way. Places are signed here: a
     // walk moves by d = +1 or -1.
     auto firstMarked = [&](long long from, int direction) {
-        const size_t at = direction > 0 ? marks.Next(static_cast<size_t>(from)) : marks.Prev(static_cast<size_t>(from));
-        return static_cast<long long>(at);
+        const size_t at = static_cast<size_t>(from);
+        return static_cast<long long>(direction > 0 ? marks.Next(at) : marks.Prev(at));
     };
     auto isMarked = [&](long long at) { return marks.Test(static_cast<size_t>(at)); };
     for (int c = 0; c < n; ++c) {
@@ -171,8 +171,11 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
             } else {
                 keyPlace = firstMarked(j - d, -d);
                 key = order[keyPlace];
-                // Nothing marked: walk 2 starts at t, already visited, and stops there.
-                if (key == -1) key = t != -1 ? t : c, keyPlace = t != -1 ? j - d : j;
+                if (key == -1 && t != -1) {
+                    key = t, keyPlace = j - d;  // walk 2 starts at t, already visited, and stops there
+                } else if (key == -1) {
+                    key = c, keyPlace = j;
+                }
             }
         } else {
             // Walk 1 goes from s away from c to the end.

@@ -113,7 +113,8 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     if (drawTriangles > triangles) drawTriangles = triangles;
     const size_t drawIndices = 3 * drawTriangles;
     VertexMergeTable vertexBuckets;
-    hr = vertexBuckets.Reset(static_cast<int>(firstVertexCount), static_cast<int>(firstVertexCount + firstVertexCount / 8));
+    hr = vertexBuckets.Reset(static_cast<int>(firstVertexCount),
+                             static_cast<int>(firstVertexCount + firstVertexCount / 8));
     if (FAILED(hr)) return hr;
     const int uvCount = uvs.GetSize();
     at = 0;
@@ -166,12 +167,13 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     for (int f = 0; f < faceCount && triangle < drawTriangles; ++f) {
         const int n = faces.ListSize(f);
         if (!first.usableFaces[f] || n < 3) continue;
-        for (int g = 2; g < n && triangle < drawTriangles; ++g) attributes[triangle++] = static_cast<DWORD>(faceMaterials[f]);
+        for (int g = 2; g < n && triangle < drawTriangles; ++g)
+            attributes[triangle++] = static_cast<DWORD>(faceMaterials[f]);
     }
     mesh->UnlockAttributeBuffer();
     faceMaterials.Release();
-    // The adjacency that the design hands to the optimisation feeds only an adjacency output, which
-    // is not asked for here: it is not made.
+    // The optimisation reads an adjacency only to produce an adjacency output, and none is asked
+    // for here, so no adjacency is generated.
     mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr, nullptr);
     firstMesh->UnlockIndexBuffer();
     firstMesh->UnlockVertexBuffer();
