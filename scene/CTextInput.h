@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "scene/NumberText.h"
+
 class CTextInput {
 public:
     // Longest token kept; longer tokens are consumed whole and cut to this many characters.
@@ -47,9 +49,33 @@ public:
     // Each skips white space and converts the number there (decimal, as classic formatted
     // extraction does). False, leaving the input after the white space, when no number starts
     // there; false, with the number's text consumed, when its value does not fit.
-    bool ReadFloat(float* value);
-    bool ReadInt(std::int32_t* value);
-    bool ReadUnsigned(std::uint32_t* value);
+    bool ReadFloat(float* value) {
+        SkipWhiteSpace();
+        NumberRead r;
+        if (end_ - p_ >= kFastNumberRoom && ParseFloatFast(p_, &r, value)) {
+            p_ = r.end;
+            return true;
+        }
+        return Take(ParseFloat(p_, end_, value));
+    }
+    bool ReadInt(std::int32_t* value) {
+        SkipWhiteSpace();
+        NumberRead r;
+        if (end_ - p_ >= kFastNumberRoom && ParseIntFast(p_, &r, value)) {
+            p_ = r.end;
+            return true;
+        }
+        return Take(ParseInt(p_, end_, value));
+    }
+    bool ReadUnsigned(std::uint32_t* value) {
+        SkipWhiteSpace();
+        NumberRead r;
+        if (end_ - p_ >= kFastNumberRoom && ParseUnsignedFast(p_, &r, value)) {
+            p_ = r.end;
+            return true;
+        }
+        return Take(ParseUnsigned(p_, end_, value));
+    }
 
     // Consumes characters up to and including the next `delim`. False, with everything consumed,
     // when the text ends first. *text views what came before the delimiter, cut to kMaxToken.
@@ -75,6 +101,12 @@ public:
     }
 
 private:
+    // Moves past what a conversion consumed; true when it gave a value.
+    bool Take(const NumberRead& r) {
+        p_ = r.end;
+        return r.status == NumberStatus::kOk;
+    }
+
     const char* p_;
     const char* end_;
 };

@@ -1,14 +1,15 @@
-// Number conversion for the statement reader: std::from_chars, wrapped so that it accepts and
-// refuses what classic-locale formatted extraction does.
+// Number conversion for the statement reader: a short exact path for the numbers scene files are
+// made of, and std::from_chars, wrapped to accept and refuse what classic-locale extraction does,
+// for every other float.
 #include "scene/NumberText.h"
 
 #include <cfloat>
 #include <charconv>
 #include <system_error>
 
-namespace {
+using number_text_detail::IsDigit;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
 // Decides for a float text that from_chars found out of range whether it is too large (true) or
 // too small (false): the decimal exponent of its first significant digit has the answer's sign,
@@ -44,25 +45,108 @@ bool Overflows(const char* p, const char* end) {
     return scale + exponent > 0;
 }
 
-// Where a number may start after an optional sign: a digit, or a point followed by a digit.
-bool StartsNumber(const char* p, const char* end) {
-    if (p >= end) return false;
-    if (IsDigit(*p)) return true;
-    return *p == '.' && p + 1 < end && IsDigit(p[1]);
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr std::uint64_t kPowersOfTen64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The exact path. A number of at most 9 significant digits m and a decimal exponent q in
+// [-12, 6] is m * 10^q or m / 10^-q in double arithmetic, one correctly rounded operation since m
+// and the power are exact doubles. Rounding that double to float gives the correctly rounded float:
+// such a decimal either equals a midpoint between two floats or lies farther from it than half a
+// double's spacing (its distance to a midpoint is a nonzero multiple of 1 / (5^-q * 2^k), or at
+// least 1 for the whole numbers), so the double cannot land on a midpoint it is not.
+// Answers false, leaving everything alone, for any other number.
+bool ParseShortFloat(const char* p, const char* end, bool negative, NumberRead* read, float* value) {
+    std::uint64_t m = 0;
+    int significant = 0;  // digits from the first nonzero one on
+    int fractionDigits = 0;
+    for (; p < end && IsDigit(*p); ++p) {
+        if (significant > 0 || *p != '0') {
+            if (++significant > 9) return false;
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p) {
+            ++fractionDigits;
+            if (significant > 0 || *p != '0') {
+                if (++significant > 9) return false;
+                m = m * 10 + static_cast<unsigned>(*p - '0');
+            }
+        }
+    }
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        bool expNegative = false;
+        if (e < end && (*e == '+' || *e == '-')) expNegative = *e++ == '-';
+        if (e < end && IsDigit(*e)) {
+            for (; e < end && IsDigit(*e); ++e) {
+                if (exponent > 1000) return false;
+                exponent = exponent * 10 + (*e - '0');
+            }
+            if (expNegative) exponent = -exponent;
+            p = e;
+        }
+        // A mark without digits is not part of the number: p stays on it.
+    }
+    float f = 0.0f;
+    if (m != 0) {
+        const int q = exponent - fractionDigits;
+        if (q < -12 || q > 6) return false;
+        const double d = q >= 0 ? static_cast<double>(m) * kPowersOfTen[q] : static_cast<double>(m) / kPowersOfTen[-q];
+        f = static_cast<float>(d);
+    }
+    *value = negative ? -f : f;
+    *read = {NumberStatus::kOk, p};
+    return true;
 }
 
 }  // namespace
 
+bool ParseFloatFast(const char* p, NumberRead* read, float* value) {
+    using namespace number_text_detail;
+    const bool negative = *p == '-';
+    const char* q = p + (negative || *p == '+');
+    // Where the digits, the point and the fraction's digits lie, from two masks of 16 characters.
+    const unsigned digits = DigitMask16(q);
+    const int integerDigits = RunLength(digits);
+    if (integerDigits > 8) return false;
+    int fractionDigits = 0;
+    const char* end = q + integerDigits;
+    if (*end == '.') {
+        fractionDigits = RunLength(digits >> (integerDigits + 1));
+        if (integerDigits + 1 + fractionDigits >= 16) return false;  // may run on past the window
+        end += 1 + fractionDigits;
+    }
+    // No digits at all ("", "-", "."), an exponent, or too many digits: ParseFloat decides.
+    if (integerDigits + fractionDigits == 0 || (*end | 0x20) == 'e' || fractionDigits > 12) return false;
+    // The digits before and after the point, the fraction in two parts of up to eight.
+    const int low = fractionDigits > 8 ? fractionDigits - 8 : 0;
+    const char* fraction = q + integerDigits + 1;
+    const std::uint64_t m = (DigitValue(Load8(q), integerDigits) * kPowersOfTen64[fractionDigits - low] +
+                             DigitValue(Load8(fraction), fractionDigits - low)) * kPowersOfTen64[low] +
+                            DigitValue(Load8(fraction + 8), low);
+    if (m >= (1u << 30)) return false;
+    const float f = static_cast<float>(static_cast<double>(m) / kPowersOfTen[fractionDigits]);
+    *value = negative ? -f : f;
+    *read = {NumberStatus::kOk, end};
+    return true;
+}
+
 NumberRead ParseFloat(const char* p, const char* end, float* value) {
     const char* start = p;
-    const char* q = p;
     bool negative = false;
-    if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
-    if (!StartsNumber(q, end)) return {NumberStatus::kNoNumber, start};
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // A number starts with a digit, or a point and a digit.
+    if (p >= end || !(IsDigit(*p) || (*p == '.' && p + 1 < end && IsDigit(p[1])))) {
+        return {NumberStatus::kNoNumber, start};
+    }
+    NumberRead read;
+    if (ParseShortFloat(p, end, negative, &read, value)) return read;
     float f = 0.0f;
-    auto [ptr, ec] = std::from_chars(q, end, f, std::chars_format::general);
+    auto [ptr, ec] = std::from_chars(p, end, f, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        if (Overflows(q, ptr)) {
+        if (Overflows(p, ptr)) {
             *value = negative ? -FLT_MAX : FLT_MAX;
             return {NumberStatus::kOutOfRange, ptr};
         }
@@ -72,39 +156,5 @@ NumberRead ParseFloat(const char* p, const char* end, float* value) {
     }
     if (ec != std::errc()) return {NumberStatus::kNoNumber, start};
     *value = negative ? -f : f;
-    return {NumberStatus::kOk, ptr};
-}
-
-NumberRead ParseInt(const char* p, const char* end, std::int32_t* value) {
-    const char* start = p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p >= end || !IsDigit(*p)) return {NumberStatus::kNoNumber, start};
-    std::uint64_t magnitude = 0;
-    auto [ptr, ec] = std::from_chars(p, end, magnitude);
-    const std::uint64_t limit = negative ? 0x80000000ULL : 0x7fffffffULL;
-    if (ec != std::errc() || magnitude > limit) {
-        // from_chars stops after the digits even when they do not fit.
-        *value = negative ? INT32_MIN : INT32_MAX;
-        return {NumberStatus::kOutOfRange, ptr};
-    }
-    *value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                      : static_cast<std::int32_t>(magnitude);
-    return {NumberStatus::kOk, ptr};
-}
-
-NumberRead ParseUnsigned(const char* p, const char* end, std::uint32_t* value) {
-    const char* start = p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    if (p >= end || !IsDigit(*p)) return {NumberStatus::kNoNumber, start};
-    std::uint64_t magnitude = 0;
-    auto [ptr, ec] = std::from_chars(p, end, magnitude);
-    if (ec != std::errc() || magnitude > 0xffffffffULL) {
-        *value = UINT32_MAX;
-        return {NumberStatus::kOutOfRange, ptr};
-    }
-    std::uint32_t v = static_cast<std::uint32_t>(magnitude);
-    *value = negative ? 0u - v : v;
     return {NumberStatus::kOk, ptr};
 }
