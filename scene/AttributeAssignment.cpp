@@ -90,14 +90,14 @@ void ReadUVs(CTextInput& in, CNode& node, std::string_view) {
         if (!in.ReadToken(&token) || token != "\"float2\"") return;
         if (!in.ReadToken(&token)) return;
     }
+    float u = 0.0f;
+    ParseFloat(token.data(), token.data() + token.size(), &u);
     while (!IsSemicolon(token)) {
-        // The token's leading number; text after it is ignored, and no number gives 0.
-        float u = 0.0f;
-        ParseFloat(token.data(), token.data() + token.size(), &u);
+        // u: the token's leading number; text after it is ignored, and no number gives 0.
         float v;
         if (!in.ReadFloat(&v)) return;
         node.AddUV(u, v);
-        if (!in.ReadToken(&token)) return;
+        if (!in.ReadTokenWithFloat(&token, &u)) return;
     }
 }
 

@@ -13,8 +13,10 @@ void CStatementReader::Run() {
     // Every handler returns having consumed what it uses (or stopped at text that is not a number
     // where it wanted one); what is left of its statement comes back here and is dropped token by
     // token until a keyword starts the next statement. Only the end of the text ends the loop.
+    // Only tokens that begin with "c", "s" or "/" can be keywords or comments; the others are
+    // dropped without being looked at one by one.
     std::string_view token;
-    while (input_.ReadToken(&token)) {
+    while (input_.SkipToTokenStartingWith('c', 's', '/') && input_.ReadToken(&token)) {
         if (token.size() >= 2 && token[0] == '/' && token[1] == '/') {
             input_.SkipComment();
         } else if (token == "createNode") {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 using number_text_detail::IsDigit;
+using number_text_detail::kPowersOfTen;
 
 namespace {
 
@@ -45,8 +46,6 @@ bool Overflows(const char* p, const char* end) {
     return scale + exponent > 0;
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-constexpr std::uint64_t kPowersOfTen64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The exact path. A number of at most 9 significant digits m and a decimal exponent q in
 // [-12, 6] is m * 10^q or m / 10^-q in double arithmetic, one correctly rounded operation since m
@@ -102,36 +101,6 @@ bool ParseShortFloat(const char* p, const char* end, bool negative, NumberRead* 
 }
 
 }  // namespace
-
-bool ParseFloatFast(const char* p, NumberRead* read, float* value) {
-    using namespace number_text_detail;
-    const bool negative = *p == '-';
-    const char* q = p + (negative || *p == '+');
-    // Where the digits, the point and the fraction's digits lie, from two masks of 16 characters.
-    const unsigned digits = DigitMask16(q);
-    const int integerDigits = RunLength(digits);
-    if (integerDigits > 8) return false;
-    int fractionDigits = 0;
-    const char* end = q + integerDigits;
-    if (*end == '.') {
-        fractionDigits = RunLength(digits >> (integerDigits + 1));
-        if (integerDigits + 1 + fractionDigits >= 16) return false;  // may run on past the window
-        end += 1 + fractionDigits;
-    }
-    // No digits at all ("", "-", "."), an exponent, or too many digits: ParseFloat decides.
-    if (integerDigits + fractionDigits == 0 || (*end | 0x20) == 'e' || fractionDigits > 12) return false;
-    // The digits before and after the point, the fraction in two parts of up to eight.
-    const int low = fractionDigits > 8 ? fractionDigits - 8 : 0;
-    const char* fraction = q + integerDigits + 1;
-    const std::uint64_t m = (DigitValue(Load8(q), integerDigits) * kPowersOfTen64[fractionDigits - low] +
-                             DigitValue(Load8(fraction), fractionDigits - low)) * kPowersOfTen64[low] +
-                            DigitValue(Load8(fraction + 8), low);
-    if (m >= (1u << 30)) return false;
-    const float f = static_cast<float>(static_cast<double>(m) / kPowersOfTen[fractionDigits]);
-    *value = negative ? -f : f;
-    *read = {NumberStatus::kOk, end};
-    return true;
-}
 
 NumberRead ParseFloat(const char* p, const char* end, float* value) {
     const char* start = p;

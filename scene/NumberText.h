@@ -4,9 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The outcome of one conversion. end: the first byte after what the conversion consumed; on
 // kNoNumber it is the start (nothing consumed), on kOutOfRange it is after the number's text.
@@ -27,16 +24,66 @@ NumberRead ParseFloat(const char* p, const char* end, float* value);
 
 // A 32-bit signed decimal integer at p: optional "+" or "-", then digits. Out of range: kOutOfRange
 // with *value clamped to INT32_MIN or INT32_MAX.
-NumberRead ParseInt(const char* p, const char* end, std::int32_t* value);
+inline NumberRead ParseInt(const char* p, const char* end, std::int32_t* value);
 
 // A 32-bit unsigned decimal integer at p. As extraction of an unsigned does, a "-" is accepted and
 // negates the value modulo 2^32 ("-1" gives 4294967295). A magnitude above 4294967295: kOutOfRange
 // with *value = UINT32_MAX.
-NumberRead ParseUnsigned(const char* p, const char* end, std::uint32_t* value);
+inline NumberRead ParseUnsigned(const char* p, const char* end, std::uint32_t* value);
+
+// Whole-token conversions for the reader's number lists. The token is the len (1 to 63) characters
+// at s, followed by white space; digits has bit i set when s[i] is a decimal digit; at least
+// kTokenRoom bytes are readable from s. Each answers false, writing nothing, unless the whole token
+// is one plain number of the short kind ([sign] digits [. digits] for a float, [sign] up to eight
+// digits for an integer), which it converts exactly as ParseFloat / ParseInt would.
+constexpr std::ptrdiff_t kTokenRoom = 96;
+inline bool ParseFloatToken(const char* s, int len, std::uint64_t digits, float* value);
+inline bool ParseIntToken(const char* s, int len, std::uint64_t digits, std::int32_t* value);
 
 namespace number_text_detail {
 
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+inline constexpr std::uint64_t kPowersOfTen64[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+inline constexpr double kSigns[] = {1.0, -1.0};
+
+// Negates when negative is set, without a branch on the sign.
+inline std::int32_t Signed(std::int32_t v, bool negative) {
+    const std::int32_t n = negative;
+    return (v ^ -n) + n;
+}
+
+inline std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;  // little-endian: the first character in the lowest byte
+}
+
+// The length of the run of set bits from bit 0, in a mask with a clear bit.
+inline int RunLength(std::uint64_t mask) { return __builtin_ctzll(~mask); }
+
+// The value of the first n (0 to 8) characters of w, all digits, eight at a time.
+inline std::uint64_t DigitValue(std::uint64_t w, int n) {
+    // Digits to the top bytes, zeros (leading zero digits) below them; two shifts, since n = 0
+    // shifts by 64 in all.
+    std::uint64_t v = ((w & 0x0F0F0F0F0F0F0F0FULL) << (32 - 4 * n)) << (32 - 4 * n);
+    // Pairs, then quadruples, then the eight digits.
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+    return static_cast<std::uint32_t>(v);
+}
+
+// The same for n from 1 to 8, with one shift.
+inline std::uint64_t DigitValue1To8(std::uint64_t w, int n) {
+    std::uint64_t v = (w & 0x0F0F0F0F0F0F0F0FULL) << (64 - 8 * n);
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+    return static_cast<std::uint32_t>(v);
+}
 
 // Sign and decimal digits at p. Answers false when no digit follows the optional sign. The
 // magnitude saturates at kSaturated, above every 32-bit value.
@@ -84,65 +131,43 @@ inline NumberRead ParseUnsigned(const char* p, const char* end, std::uint32_t* v
     return {NumberStatus::kOk, p};
 }
 
-// The same as ParseFloat for the plain decimals that fill scene files ("-0.48309001", "12", ".5"),
-// with no loop over the characters: usable where at least kFastNumberRoom bytes are readable from
-// p. Answers false, having written nothing, for any number it leaves to ParseFloat.
-constexpr std::ptrdiff_t kFastNumberRoom = 32;
-bool ParseFloatFast(const char* p, NumberRead* read, float* value);
-
-namespace number_text_detail {
-
-inline std::uint64_t Load8(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;  // little-endian: the first character in the lowest byte
-}
-
-// Bit i set when character i of the 16 at p is a decimal digit.
-inline unsigned DigitMask16(const char* p) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i x = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x)));
-#else
-    unsigned mask = 0;
-    for (int i = 0; i < 16; ++i) mask |= static_cast<unsigned>(IsDigit(p[i])) << i;
-    return mask;
-#endif
-}
-
-// The length of the run of set bits from bit 0.
-inline int RunLength(unsigned mask) { return __builtin_ctz(~mask); }
-
-// The value of the first n (0 to 8) characters of w, all digits.
-inline std::uint64_t DigitValue(std::uint64_t w, int n) {
-    // Digits to the top bytes, zeros (leading zero digits) below them; two shifts, since n = 0
-    // shifts by 64 in all.
-    std::uint64_t v = ((w & 0x0F0F0F0F0F0F0F0FULL) << (32 - 4 * n)) << (32 - 4 * n);
-    v = (v * 10) + (v >> 8);
-    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
-    return static_cast<std::uint32_t>(v);
-}
-
-}  // namespace number_text_detail
-
-// ParseInt and ParseUnsigned for numbers of one to eight digits, where at least kFastNumberRoom
-// bytes are readable from p; false, having written nothing, for any other text.
-inline bool ParseIntFast(const char* p, NumberRead* read, std::int32_t* value) {
-    const bool negative = *p == '-';
-    const char* q = p + (negative || *p == '+');
-    const int n = number_text_detail::RunLength(number_text_detail::DigitMask16(q));
-    if (n == 0 || n > 8) return false;
-    const auto v = static_cast<std::int32_t>(number_text_detail::DigitValue(number_text_detail::Load8(q), n));
-    *value = negative ? -v : v;
-    *read = {NumberStatus::kOk, q + n};
+inline bool ParseFloatToken(const char* s, int len, std::uint64_t digits, float* value) {
+    using namespace number_text_detail;
+    const bool negative = *s == '-';
+    const int sign = negative | (*s == '+');
+    const int integerDigits = RunLength(digits >> sign);
+    const int point = sign + integerDigits;
+    int fractionDigits = 0;
+    if (point < len) {
+        if (s[point] != '.') return false;
+        fractionDigits = RunLength(digits >> (point + 1));
+        if (point + 1 + fractionDigits != len) return false;
+    }
+    if (integerDigits + fractionDigits == 0 || integerDigits > 8 || fractionDigits > 12 ||
+        integerDigits + fractionDigits > 18) {
+        return false;
+    }
+    // The digits' value, exact below 10^18; the fraction in two parts of up to eight. Below 2^30
+    // and over at most 10^12, the double quotient rounds to the correctly rounded float (see
+    // ParseFloat's short path).
+    const int low = fractionDigits > 8 ? fractionDigits - 8 : 0;
+    const char* fraction = s + point + 1;
+    const std::uint64_t m = (DigitValue(Load8(s + sign), integerDigits) * kPowersOfTen64[fractionDigits - low] +
+                             DigitValue(Load8(fraction), fractionDigits - low)) * kPowersOfTen64[low] +
+                            DigitValue(Load8(fraction + 8), low);
+    if (m >= (1u << 30)) return false;
+    // The sign goes on before the division (exactly, keeping "-0" negative), not through an
+    // integer register afterwards.
+    *value = static_cast<float>(static_cast<double>(m) * kSigns[negative] / kPowersOfTen[fractionDigits]);
     return true;
 }
 
-inline bool ParseUnsignedFast(const char* p, NumberRead* read, std::uint32_t* value) {
-    std::int32_t v;
-    if (!ParseIntFast(p, read, &v)) return false;
-    *value = static_cast<std::uint32_t>(v);  // a negative value wraps, as ParseUnsigned's does
+inline bool ParseIntToken(const char* s, int len, std::uint64_t digits, std::int32_t* value) {
+    using namespace number_text_detail;
+    const bool negative = *s == '-';
+    const int sign = negative | (*s == '+');
+    const int n = len - sign;
+    if (n < 1 || n > 8 || RunLength(digits >> sign) != n) return false;
+    *value = Signed(static_cast<std::int32_t>(DigitValue1To8(Load8(s + sign), n)), negative);
     return true;
 }

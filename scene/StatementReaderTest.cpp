@@ -42,9 +42,12 @@ struct Case {
     std::vector<std::string> expected;
 };
 
+// Each text is read as it stands and again with white space after it, which lets the reader take
+// its whole-window paths through the text; both must give the expected operations.
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(Read(c.text), c.expected) << c.what << "\n--- text:\n" << c.text;
+        EXPECT_EQ(Read(c.text + std::string(300, ' ')), c.expected) << c.what << " (followed by white space)";
     }
 }
 
