@@ -107,48 +107,63 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     }
 
     // Drawable vertices: one per triangle corner, merged under its first-mesh vertex when all 52
-    // bytes are equal. The first mesh's index buffer is read index by index and takes the drawable
-    // vertex's number in its place.
-    size_t drawTriangles = firstMesh->GetNumFaces();
-    if (drawTriangles > triangles) drawTriangles = triangles;
-    const size_t drawIndices = 3 * drawTriangles;
+    // bytes are equal, made in the order of the triangle corners. A face's fan meets its corners in
+    // the order 0, 2, 1, 3, 4, ...: each corner is looked up once, where it first appears, and the
+    // first mesh's index buffer takes the drawable vertex numbers in place of its own.
+    if (firstMesh->GetNumFaces() != triangles) return E_FAIL;
     VertexMergeTable vertexBuckets;
     hr = vertexBuckets.Reset(static_cast<int>(firstVertexCount),
                              static_cast<int>(firstVertexCount + firstVertexCount / 8));
     if (FAILED(hr)) return hr;
+    GrowableArray<int> cornerNumbers;  // per corner of the current face: its drawable vertex
     const int uvCount = uvs.GetSize();
-    at = 0;
-    ForEachTriangleCorner(faces, first, [&](int f, int k, int corner) {
-        if (at >= drawIndices || FAILED(hr)) return;
-        const DWORD key = indices[at];
-        if (key >= firstVertexCount) {
-            hr = E_FAIL;
-            return;
+    size_t base = 0;  // the face's first index
+    for (int f = 0; f < faceCount && SUCCEEDED(hr); ++f) {
+        const int n = faces.ListSize(f);
+        if (!first.usableFaces[f] || n < 3) continue;
+        if (cornerNumbers.GetSize() < n) {
+            cornerNumbers.RemoveAll();
+            hr = cornerNumbers.Reserve(n);
+            for (int k = 0; k < n && SUCCEEDED(hr); ++k) cornerNumbers.Add(0);
+            if (FAILED(hr)) break;
         }
-        SkinnedVertex vertex{};
-        std::memcpy(vertex.position, firstVertices[key].position, sizeof(vertex.position));
-        std::memcpy(vertex.normal, firstVertices[key].normal, sizeof(vertex.normal));
-        const int uv = f < faceUVs.GetSize() && k < faceUVs.ListSize(f) ? faceUVs.List(f)[k] : -1;
-        if (uv >= 0 && uv < uvCount) {
-            vertex.texCoord[0] = uvs[uv].x;
-            vertex.texCoord[1] = uvs[uv].y;
+        const int* uvList = f < faceUVs.GetSize() ? faceUVs.List(f) : nullptr;
+        const int uvListSize = uvList != nullptr ? faceUVs.ListSize(f) : 0;
+        for (int step = 0; step < n && SUCCEEDED(hr); ++step) {
+            const int k = step == 1 ? 2 : (step == 2 ? 1 : step);
+            const DWORD key = indices[k == 0 ? base : (k == 1 ? base + 2 : base + 3 * (k - 2) + 1)];
+            if (key >= firstVertexCount) {
+                hr = E_FAIL;
+                break;
+            }
+            SkinnedVertex vertex{};
+            std::memcpy(vertex.position, firstVertices[key].position, sizeof(vertex.position));
+            std::memcpy(vertex.normal, firstVertices[key].normal, sizeof(vertex.normal));
+            const int uv = k < uvListSize ? uvList[k] : -1;
+            if (uv >= 0 && uv < uvCount) {
+                vertex.texCoord[0] = uvs[uv].x;
+                vertex.texCoord[1] = uvs[uv].y;
+            }
+            if (skin != nullptr) {
+                const BlendSlots& slots = blend[CornerSceneVertex(faces.Start(f) + k)];
+                std::memcpy(vertex.blendWeights, slots.weights, sizeof(vertex.blendWeights));
+                std::memcpy(vertex.blendIndices, slots.indices, sizeof(vertex.blendIndices));
+            }
+            hr = vertexBuckets.FindOrAdd(static_cast<int>(key), vertex, &cornerNumbers[k]);
         }
-        if (skin != nullptr) {
-            const BlendSlots& slots = blend[CornerSceneVertex(corner)];
-            std::memcpy(vertex.blendWeights, slots.weights, sizeof(vertex.blendWeights));
-            std::memcpy(vertex.blendIndices, slots.indices, sizeof(vertex.blendIndices));
+        for (int g = 2; g < n; ++g, base += 3) {
+            indices[base] = static_cast<DWORD>(cornerNumbers[0]);
+            indices[base + 1] = static_cast<DWORD>(cornerNumbers[g]);
+            indices[base + 2] = static_cast<DWORD>(cornerNumbers[g - 1]);
         }
-        int number = 0;
-        hr = vertexBuckets.FindOrAdd(static_cast<int>(key), vertex, &number);
-        indices[at++] = static_cast<DWORD>(number);
-    });
+    }
     if (FAILED(hr)) return hr;
     blend.Release();
 
     // The drawable mesh, sorted by attribute into subsets and ordered for the vertex cache.
     const GrowableArray<SkinnedVertex>& buildVertices = vertexBuckets.Vertices();
     MeshHold mesh;
-    hr = D3DXCreateMesh(static_cast<DWORD>(drawTriangles), static_cast<DWORD>(buildVertices.GetSize()),
+    hr = D3DXCreateMesh(static_cast<DWORD>(triangles), static_cast<DWORD>(buildVertices.GetSize()),
                         kMeshOptions, kSkinnedVertexDeclaration, device, mesh.Out());
     if (FAILED(hr)) return hr;
     hr = mesh->LockVertexBuffer(0, &data);
@@ -158,17 +173,16 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     vertexBuckets.RemoveAll();
     hr = mesh->LockIndexBuffer(0, &data);
     if (FAILED(hr)) return hr;
-    std::memcpy(data, indices, drawIndices * sizeof(DWORD));
+    std::memcpy(data, indices, 3 * triangles * sizeof(DWORD));
     mesh->UnlockIndexBuffer();
     DWORD* attributes = nullptr;
     hr = mesh->LockAttributeBuffer(0, &attributes);
     if (FAILED(hr)) return hr;
     size_t triangle = 0;
-    for (int f = 0; f < faceCount && triangle < drawTriangles; ++f) {
+    for (int f = 0; f < faceCount; ++f) {
         const int n = faces.ListSize(f);
         if (!first.usableFaces[f] || n < 3) continue;
-        for (int g = 2; g < n && triangle < drawTriangles; ++g)
-            attributes[triangle++] = static_cast<DWORD>(faceMaterials[f]);
+        for (int g = 2; g < n; ++g) attributes[triangle++] = static_cast<DWORD>(faceMaterials[f]);
     }
     mesh->UnlockAttributeBuffer();
     faceMaterials.Release();
