@@ -63,15 +63,14 @@ HRESULT CNodeMesh::BuildFirstMesh(FirstMesh& first) {
 
     // Links across smooth edges: the two uses' corners at the edge's start are joined, and so are
     // those at its end. A corner's pair is (the corner at its edge's start, the one at its end).
-    WorkBuffer<int> slotA, slotB;
-    hr = slotA.Allocate(static_cast<size_t>(corners), -1);
-    if (SUCCEEDED(hr)) hr = slotB.Allocate(static_cast<size_t>(corners), -1);
+    WorkBuffer<LinkSlots> slots;
+    hr = slots.Allocate(static_cast<size_t>(corners), LinkSlots{-1, -1});
     if (FAILED(hr)) return hr;
     auto successor = [&](int c) {
         return faceStarts.Test(static_cast<size_t>(c) + 1) ? static_cast<int>(faceStarts.Prev(static_cast<size_t>(c)))
                                                            : c + 1;
     };
-    auto link = [&](int x, int y) { (slotA[x] == -1 ? slotA[x] : slotB[x]) = y; };
+    auto link = [&](int x, int y) { (slots[x].a == -1 ? slots[x].a : slots[x].b) = y; };
     for (const MeshEdge& edge : edges) {
         if (edge.smooth == 0 || edge.firstUse == -1 || edge.secondUse == -1) continue;
         int a0 = edge.firstUse, a1 = successor(a0);
@@ -86,11 +85,11 @@ HRESULT CNodeMesh::BuildFirstMesh(FirstMesh& first) {
 
     // Key corners; the first corner to use a key makes its vertex.
     hr = first.cornerVertices.Allocate(static_cast<size_t>(corners));
-    if (SUCCEEDED(hr)) hr = FindKeyCorners(slotA.Data(), slotB.Data(), corners, first.cornerVertices.Data());
+    if (SUCCEEDED(hr)) hr = FindKeyCorners(slots.Data(), corners, first.cornerVertices.Data());
     if (FAILED(hr)) return hr;
-    slotB.Release();
-    WorkBuffer<int>& keyVertex = slotA;  // reused: the first-mesh vertex of each key corner, -1 before
-    for (int c = 0; c < corners; ++c) keyVertex[c] = -1;
+    // The slots' room, reused: keyVertex(c) is the first-mesh vertex of key corner c, -1 before.
+    for (int c = 0; c < corners; ++c) slots[c].a = -1;
+    auto keyVertex = [&](int c) -> int& { return slots[c].a; };
     int made = 0;
     for (int f = 0; f < faceCount; ++f) {
         const int s = faces.Start(f), end = s + faces.ListSize(f);
@@ -99,7 +98,7 @@ HRESULT CNodeMesh::BuildFirstMesh(FirstMesh& first) {
                 first.cornerVertices[c] = -1;
                 continue;
             }
-            int& vertex = keyVertex[first.cornerVertices[c]];
+            int& vertex = keyVertex(first.cornerVertices[c]);
             if (vertex == -1) vertex = made++;
             first.cornerVertices[c] = vertex;
         }
@@ -107,7 +106,7 @@ HRESULT CNodeMesh::BuildFirstMesh(FirstMesh& first) {
     hr = first.vertexCorners.Allocate(static_cast<size_t>(made));
     if (FAILED(hr)) return hr;
     for (int c = 0; c < corners; ++c) {
-        if (keyVertex[c] != -1) first.vertexCorners[keyVertex[c]] = c;
+        if (keyVertex(c) != -1) first.vertexCorners[keyVertex(c)] = c;
     }
     return S_OK;
 }

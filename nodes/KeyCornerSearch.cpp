@@ -13,29 +13,26 @@ int Count(int value, int a, int b) { return (a == value) + (b == value); }
 
 }  // namespace
 
-bool LinkSlotsArePaired(const int* slotA, const int* slotB, int n) {
+bool LinkSlotsArePaired(const LinkSlots* slots, int n) {
     for (int x = 0; x < n; ++x) {
-        int a = slotA[x], b = slotB[x];
+        const int a = slots[x].a, b = slots[x].b;
         if (a < -1 || a >= n || b < -1 || b >= n) return false;
         if (a == -1 && b != -1) return false;
         if ((a == x || b == x) && (a != x || b != x)) return false;  // a link to itself takes both slots
-        if (a != -1 && Count(x, slotA[a], slotB[a]) != Count(a, a, b)) return false;
-        if (b != -1 && Count(x, slotA[b], slotB[b]) != Count(b, a, b)) return false;
+        if (a != -1 && Count(x, slots[a].a, slots[a].b) != Count(a, a, b)) return false;
+        if (b != -1 && Count(x, slots[b].a, slots[b].b) != Count(b, a, b)) return false;
     }
     return true;
 }
 
-HRESULT FindKeyCornersByWalks(const int* slotA, const int* slotB, int n, int* keys) {
+HRESULT FindKeyCornersByWalks(const LinkSlots* slots, int n, int* keys) {
     if (n <= 0) return S_OK;
     WorkBuffer<std::uint32_t> visit;
     WorkBuffer<std::uint8_t> marked;
     HRESULT hr = visit.Allocate(n, 0);
     if (SUCCEEDED(hr)) hr = marked.Allocate(n, 0);
     if (FAILED(hr)) return hr;
-    auto slot = [n](const int* slots, int w) {
-        int s = slots[w];
-        return s >= 0 && s < n ? s : -1;
-    };
+    auto valid = [n](int s) { return s >= 0 && s < n ? s : -1; };
     std::uint32_t stamp = 0;
     for (int c = 0; c < n; ++c) {
         int key = -1;
@@ -45,12 +42,12 @@ HRESULT FindKeyCornersByWalks(const int* slotA, const int* slotB, int n, int* ke
             ++stamp;  // a new stamp clears every visited flag at once
             // Moves w on to slot A, else slot B, when set and not visited; -1 when neither.
             auto step = [&](int w) {
-                int a = slot(slotA, w), b = slot(slotB, w);
+                const int a = valid(slots[w].a), b = valid(slots[w].b);
                 if (a != -1 && visit[a] != stamp) return a;
                 if (b != -1 && visit[b] != stamp) return b;
                 return -1;
             };
-            for (int w = slot(slotA, c); w != -1; w = step(w)) {
+            for (int w = valid(slots[c].a); w != -1; w = step(w)) {
                 if (marked[w]) {
                     key = w;
                     break;
@@ -58,7 +55,7 @@ HRESULT FindKeyCornersByWalks(const int* slotA, const int* slotB, int n, int* ke
                 visit[w] = stamp;
             }
             if (key == -1) {
-                int w = slot(slotB, c);
+                int w = valid(slots[c].b);
                 if (w == -1) key = c;
                 while (key == -1) {
                     if (marked[w]) {
@@ -78,21 +75,21 @@ HRESULT FindKeyCornersByWalks(const int* slotA, const int* slotB, int n, int* ke
     return S_OK;
 }
 
-HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
+HRESULT FindKeyCorners(const LinkSlots* slots, int n, int* keys) {
     if (n <= 0) return S_OK;
-    if (!LinkSlotsArePaired(slotA, slotB, n)) return FindKeyCornersByWalks(slotA, slotB, n, keys);
+    if (!LinkSlotsArePaired(slots, n)) return FindKeyCornersByWalks(slots, n, keys);
 
     // Lay every path out in `order`, each between two sentinel places (-1) that are always set in
     // `marks`, so that a search along a path stops at its end. Until a path corner is reached in
     // corner order, keys[] holds the complement of its place (-2 or less); -1: not yet known.
     // A path is counted from its lower-numbered end.
-    auto isEnd = [&](int x) { return slotA[x] != -1 && slotB[x] == -1; };
+    auto isEnd = [&](int x) { return slots[x].a != -1 && slots[x].b == -1; };
     auto pathLength = [&](int x, int* last) {
         size_t length = 0;
         for (int previous = -1, w = x; w != -1 && length <= static_cast<size_t>(n);) {
             ++length;
             *last = w;
-            const int next = slotA[w] != previous ? slotA[w] : slotB[w];
+            const int next = slots[w].a != previous ? slots[w].a : slots[w].b;
             previous = w;
             w = next;
         }
@@ -120,7 +117,7 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
         for (int previous = -1, w = x; w != -1 && keys[w] == -1 && m + 1 < places;) {
             keys[w] = ~static_cast<int>(m);
             order[m++] = w;
-            const int next = slotA[w] != previous ? slotA[w] : slotB[w];
+            const int next = slots[w].a != previous ? slots[w].a : slots[w].b;
             previous = w;
             w = next;
         }
@@ -133,14 +130,14 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
     // without a mark, and its walk 2 stops at once.
     for (int x = 0; x < n; ++x) {
         if (keys[x] != -1) continue;
-        if (slotA[x] == -1) {
+        if (slots[x].a == -1) {
             keys[x] = x;
             continue;
         }
-        const int key = slotB[x] != -1 ? slotB[x] : x;
+        const int key = slots[x].b != -1 ? slots[x].b : x;
         for (int w = x; w != -1;) {
             keys[w] = key;
-            const int a = slotA[w], b = slotB[w];
+            const int a = slots[w].a, b = slots[w].b;
             w = a != -1 && keys[a] == -1 ? a : (b != -1 && keys[b] == -1 ? b : -1);
         }
     }
@@ -158,13 +155,13 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
         const long long j = ~keys[c];
         int key;
         long long keyPlace;
-        const int s = slotA[c];
+        const int s = slots[c].a;
         const long long js = order[j + 1] == s ? j + 1 : j - 1;
         const int d = js > j ? 1 : -1;  // towards s
-        const int t = slotB[c];         // on the other side of c, or -1
+        const int t = slots[c].b;         // on the other side of c, or -1
         if (isMarked(j)) {
             key = c, keyPlace = j;
-        } else if (slotA[s] == c) {
+        } else if (slots[s].a == c) {
             // Walk 1 goes s, back through c, then away from s to the end.
             if (isMarked(js)) {
                 key = s, keyPlace = js;
@@ -187,7 +184,7 @@ HRESULT FindKeyCorners(const int* slotA, const int* slotB, int n, int* keys) {
                 key = c, keyPlace = j;
             } else if (isMarked(j - d)) {
                 key = t, keyPlace = j - d;
-            } else if (slotA[t] == c) {
+            } else if (slots[t].a == c) {
                 key = c, keyPlace = j;  // walk 2 goes t, c and stops
             } else {
                 // Walk 2 goes from t away from c to the first mark, or to the end.

@@ -14,6 +14,12 @@ namespace {
 
 using Slots = std::vector<int>;
 
+std::vector<LinkSlots> Interleave(const Slots& A, const Slots& B) {
+    std::vector<LinkSlots> slots(A.size());
+    for (size_t c = 0; c < A.size(); ++c) slots[c] = LinkSlots{A[c], B[c]};
+    return slots;
+}
+
 // The walks exactly as described: flags cleared for every unmarked corner, walk 1 from slot A,
 // walk 2 from slot B keeping walk 1's flags, c itself never flagged beforehand.
 std::vector<int> DirectKeys(const Slots& A, const Slots& B) {
@@ -223,10 +229,11 @@ TEST(KeyCornerSearch, MatchesTheDirectWalksOnRandomMeshes) {
         MeshInput input = RandomMesh(rng);
         DirectFirstMesh expected = DirectBuild(input);
         const int n = static_cast<int>(expected.slotA.size());
-        ASSERT_TRUE(LinkSlotsArePaired(expected.slotA.data(), expected.slotB.data(), n)) << "round " << round;
+        const std::vector<LinkSlots> slots = Interleave(expected.slotA, expected.slotB);
+        ASSERT_TRUE(LinkSlotsArePaired(slots.data(), n)) << "round " << round;
         std::vector<int> fast(n), walked(n);
-        ASSERT_EQ(FindKeyCorners(expected.slotA.data(), expected.slotB.data(), n, fast.data()), S_OK);
-        ASSERT_EQ(FindKeyCornersByWalks(expected.slotA.data(), expected.slotB.data(), n, walked.data()), S_OK);
+        ASSERT_EQ(FindKeyCorners(slots.data(), n, fast.data()), S_OK);
+        ASSERT_EQ(FindKeyCornersByWalks(slots.data(), n, walked.data()), S_OK);
         std::vector<int> direct = DirectKeys(expected.slotA, expected.slotB);
         ASSERT_EQ(fast, direct) << "round " << round;
         ASSERT_EQ(walked, direct) << "round " << round;
@@ -251,9 +258,10 @@ TEST(KeyCornerSearch, UnpairedSlotsAreWalkedLikeTheDirectWalks) {
             A[c] = static_cast<int>(rng() % (n + 1)) - 1;
             B[c] = static_cast<int>(rng() % (n + 1)) - 1;
         }
+        const std::vector<LinkSlots> slots = Interleave(A, B);
         std::vector<int> fast(n), walked(n);
-        ASSERT_EQ(FindKeyCorners(A.data(), B.data(), n, fast.data()), S_OK);
-        ASSERT_EQ(FindKeyCornersByWalks(A.data(), B.data(), n, walked.data()), S_OK);
+        ASSERT_EQ(FindKeyCorners(slots.data(), n, fast.data()), S_OK);
+        ASSERT_EQ(FindKeyCornersByWalks(slots.data(), n, walked.data()), S_OK);
         std::vector<int> direct = DirectKeys(A, B);
         ASSERT_EQ(walked, direct) << "round " << round;
         ASSERT_EQ(fast, direct) << "round " << round;
@@ -276,9 +284,10 @@ TEST(KeyCornerSearch, LongFansMatchTheWalks) {
             if (reversed) std::reverse(m.faces.begin(), m.faces.end());
             DirectFirstMesh links = DirectBuild(m);  // direct walks on 4500 corners stay affordable
             const int n = static_cast<int>(links.slotA.size());
+            const std::vector<LinkSlots> slots = Interleave(links.slotA, links.slotB);
             std::vector<int> fast(n), walked(n);
-            ASSERT_EQ(FindKeyCorners(links.slotA.data(), links.slotB.data(), n, fast.data()), S_OK);
-            ASSERT_EQ(FindKeyCornersByWalks(links.slotA.data(), links.slotB.data(), n, walked.data()), S_OK);
+            ASSERT_EQ(FindKeyCorners(slots.data(), n, fast.data()), S_OK);
+            ASSERT_EQ(FindKeyCornersByWalks(slots.data(), n, walked.data()), S_OK);
             EXPECT_EQ(fast, walked);
             EXPECT_EQ(fast, DirectKeys(links.slotA, links.slotB)) << "closed " << closed << " reversed " << reversed;
         }
