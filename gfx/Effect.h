@@ -48,6 +48,10 @@ protected:
 
 // Reads and compiles every pass of the effect file; a failure when the file cannot be read,
 // does not parse, or any pass does not compile (errors, when asked, receives the messages).
+// On a device without a GL context the file is only parsed: handles and values work, passes draw nothing.
 HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, const char16_t* path, const void* defines,
                                   void* include, DWORD flags, void* pool, ID3DXEffect** effect,
                                   std::string* errors);
+// The same from effect text in memory (bytes long); messages are headed "effect".
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* data, UINT bytes, const void* defines, void* include,
+                         DWORD flags, void* pool, ID3DXEffect** effect, std::string* errors);

@@ -1,0 +1,173 @@
+// Quorlin.fx: the viewer's effect. Skinned, textured and plain surfaces under a key light from the
+// viewer's side and above and a dim fill light. The format is described in EffectFormat.md.
+
+// ---- What the viewer writes (found by semantic, case-insensitively; the palette by its name) ----
+float3   Ambient             : Ambient             = 0.1 0.1 0.1;
+float3   Diffuse             : Diffuse             = 0.8 0.8 0.8;
+float3   Specular            : Specular            = 0.5 0.5 0.5;
+int      SpecularPower       : SpecularPower       = 20;
+float    Opacity             : Opacity             = 1;
+texture  Texture             : Texture;
+float    Time                : Time                = 0;
+float3   CameraPosition      : CameraPosition      = 0 0 0;
+float4x4 World               : World;
+float4x4 ViewProjection      : VIEWPROJECTION;
+float4x4 WorldView           : WorldView;
+float4x4 WorldViewProjection : WorldViewProjection;
+// The skinning palette: a blend index is one byte, so 256 matrices.
+float4x4 amPalette[256];
+
+// ---- The lights, in view space (x right, y up, z away from the viewer); the viewer leaves them be ----
+float3 KeyDirection = -0.45 0.65 -0.6;   // towards the key light: left of the viewer, above, in front
+float3 KeyColor     = 1 1 1;
+float3 FillDirection = 0.6 -0.25 -0.75;  // towards the fill light: right, a little below
+float3 FillColor    = 0.25 0.25 0.27;
+
+glsl common
+// Vertex attributes by declaration usage, and what the vertex stage hands the fragment stage.
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec4 aBlendWeights;
+layout(location = 4) in vec4 aBlendIndices;  // a D3DCOLOR: (byte 2, byte 1, byte 0, byte 3) / 255
+#define VARYING out
+#else
+#define VARYING in
+#endif
+VARYING vec3 vViewPosition;
+VARYING vec3 vViewNormal;
+VARYING vec3 vToEye;
+VARYING vec2 vTexCoord;
+
+// Matrices hold D3DX values: v * M is D3D's mul(v, M).
+// WorldViewProjection carries the mesh's own frame, which WorldView lacks, so view-space values are
+// taken back out of clip space: VIEWPROJECTION's first two columns are the view's unit axes scaled
+// by the projection's x and y scales, and its fourth column is the view's depth axis when the
+// projection is a perspective one (clip w is then the view depth), zero when it is affine.
+bool PerspectiveProjection() { return length(ViewProjection[3].xyz) > 0.5; }
+
+vec3 ClipToView(vec4 c) {
+    float sx = max(length(ViewProjection[0].xyz), 1e-20);
+    float sy = max(length(ViewProjection[1].xyz), 1e-20);
+    float sz = max(length(ViewProjection[2].xyz), 1e-20);
+    return vec3(c.x / sx, c.y / sy, PerspectiveProjection() ? c.w : c.z / sz);
+}
+
+#ifdef VERTEX_STAGE
+void EmitVertex(vec3 position, vec3 normal) {
+    vec4 clip = vec4(position, 1.0) * WorldViewProjection;
+    gl_Position = clip;
+    vViewPosition = ClipToView(clip);
+    vViewNormal = ClipToView(vec4(normal, 0.0) * WorldViewProjection);
+    vToEye = PerspectiveProjection() ? -vViewPosition : vec3(0.0, 0.0, -1.0);
+    vTexCoord = aTexCoord;
+}
+#endif
+
+#ifdef FRAGMENT_STAGE
+out vec4 fragColor;
+
+// The surface normal turned to the side of the triangle that is seen, whatever the winding: both
+// faces of every triangle are drawn.
+vec3 SeenNormal() {
+    vec3 face = cross(dFdx(vViewPosition), dFdy(vViewPosition));
+    if (dot(face, vToEye) < 0.0) face = -face;
+    vec3 n = length(vViewNormal) > 1e-20 ? normalize(vViewNormal) : face;
+    if (length(n) <= 1e-20) return vec3(0.0, 0.0, -1.0);
+    n = normalize(n);
+    return dot(n, face) < 0.0 ? -n : n;
+}
+
+vec3 Lighting(vec3 n) {
+    return Ambient + KeyColor * max(dot(n, normalize(KeyDirection)), 0.0) +
+           FillColor * max(dot(n, normalize(FillDirection)), 0.0);
+}
+
+// Maya's v runs upward from the image's bottom row; the texture's first row is the image's top.
+vec4 SurfaceTexture() { return texture(Texture, vec2(vTexCoord.x, 1.0 - vTexCoord.y)); }
+#endif
+end
+
+// Skinned through the palette: position and normal are the weighted sums of the vertex moved by
+// each of its four palette matrices. Weights that sum to zero leave the vertex where it is, so an
+// unskinned prop in a scene with bones stays in place.
+glsl vertex Skinned
+void main() {
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+    float total = aBlendWeights.x + aBlendWeights.y + aBlendWeights.z + aBlendWeights.w;
+    if (abs(total) > 1e-6) {
+        ivec4 index = clamp(ivec4(round(aBlendIndices.zyxw * 255.0)), ivec4(0), ivec4(255));
+        vec3 p = vec3(0.0);
+        vec3 n = vec3(0.0);
+        for (int j = 0; j < 4; ++j) {
+            float w = aBlendWeights[j];
+            if (w == 0.0) continue;
+            mat4 m = amPalette[index[j]];
+            p += w * (vec4(aPosition, 1.0) * m).xyz;
+            n += w * (vec4(aNormal, 0.0) * m).xyz;
+        }
+        position = p;
+        normal = n;
+    }
+    EmitVertex(position, normal);
+}
+end
+
+glsl vertex Rigid
+void main() { EmitVertex(aPosition, aNormal); }
+end
+
+// Textured when a texture is set (an unset texture samples as white), with a specular highlight.
+glsl fragment SkinSurface
+void main() {
+    vec3 n = SeenNormal();
+    vec4 t = SurfaceTexture();
+    vec3 color = Diffuse * t.rgb * Lighting(n);
+    float key = dot(n, normalize(KeyDirection));
+    if (key > 0.0) {
+        vec3 h = normalize(normalize(KeyDirection) + normalize(vToEye));
+        color += Specular * KeyColor * pow(max(dot(n, h), 0.0), float(max(SpecularPower, 1)));
+    }
+    fragColor = vec4(color, Opacity * t.a);
+}
+end
+
+glsl fragment TexturedSurface
+void main() {
+    vec4 t = SurfaceTexture();
+    fragColor = vec4(Diffuse * t.rgb * Lighting(SeenNormal()), Opacity * t.a);
+}
+end
+
+glsl fragment PlainSurface
+void main() { fragColor = vec4(Diffuse * Lighting(SeenNormal()), Opacity); }
+end
+
+technique SmoothSkin
+    pass P0
+        vertex     Skinned
+        fragment   SkinSurface
+        depthtest  on
+        depthwrite on
+        blend      alpha
+end
+
+technique TexturedNoSpecular
+    pass P0
+        vertex     Rigid
+        fragment   TexturedSurface
+        depthtest  on
+        depthwrite on
+        blend      alpha
+end
+
+technique NoSpecular
+    pass P0
+        vertex     Rigid
+        fragment   PlainSurface
+        depthtest  on
+        depthwrite on
+        blend      alpha
+end
