@@ -8,9 +8,9 @@
 namespace gfxgl {
 
 void ApplyCullMode(DWORD cull) {
-    // With the lower-left origin a triangle that D3D sees clockwise on screen is counter-clockwise in
-    // GL's window coordinates, so GL's front (counter-clockwise) is D3D's front (clockwise).
-    glFrontFace(GL_CCW);
+    // With the lower-left origin and D3D's projections GL shows the same picture as D3D, so a
+    // triangle is clockwise for both alike; D3D's front faces are the clockwise ones.
+    glFrontFace(GL_CW);
     switch (cull) {
         case D3DCULL_CW:  // D3D culls the clockwise (front) faces
             glEnable(GL_CULL_FACE);

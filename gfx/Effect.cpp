@@ -321,7 +321,7 @@ HRESULT CEffect::SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices, U
     if (!p || p->desc.type != EffectType::Float4x4 || (count > 0 && !matrices)) return D3DERR_INVALIDCALL;
     // More matrices than the parameter holds are cut to its size.
     const size_t n = std::min<size_t>(count, static_cast<size_t>(p->desc.Elements()));
-    std::memcpy(p->value.data(), matrices, n * sizeof(D3DXMATRIX));
+    if (n > 0) std::memcpy(p->value.data(), matrices, n * sizeof(D3DXMATRIX));
     Written(*p, 0, n * sizeof(D3DXMATRIX));
     return S_OK;
 }
