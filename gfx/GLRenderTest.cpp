@@ -2,6 +2,7 @@
 // compiles, meshes draw where they should with D3D's conventions, skinning, and bone lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "gfx/Device.h"
@@ -9,6 +10,7 @@
 #include "gfx/GLTestContext.h"
 #include "gfx/Line.h"
 #include "gfx/Mesh.h"
+#include "gfx/Texture.h"
 #include "system/TextConversion.h"
 
 namespace {
@@ -312,6 +314,50 @@ TEST_F(GLRender, SmoothSkinMovesByThePaletteAndZeroWeightsStayPut) {
     device_.EndScene();
     pixels = gl_->Pixels();
     EXPECT_EQ(Covered(pixels, 8, 32, 24, 48), 256);
+    mesh->Release();
+    effect->Release();
+}
+
+// An image whose top row is red and bottom row green, on a quad whose v runs upward as Maya's does
+// (v = 1 at the top): the quad shows the image the right way up, as Maya shows it.
+TEST_F(GLRender, TexturesShowAsInMaya) {
+    const std::string path = std::string(QUORLIN_BINARY_DIR) + "/gfx_texture_orientation.ppm";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const unsigned char image[] = {'P', '6', '\n', '1', ' ', '2', '\n', '2', '5', '5', '\n', 255, 0, 0, 0, 255, 0};
+        std::fwrite(image, 1, sizeof image, f);
+        std::fclose(f);
+    }
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileW(&device_, BytesToWide(path).c_str(), &texture), S_OK);
+    std::remove(path.c_str());
+    ID3DXEffect* effect = LoadQuorlin();
+    ASSERT_NE(effect, nullptr);
+    ID3DXMesh* mesh = MakeMesh(&device_, {Quad{16, 8, 48, 56}});
+    ASSERT_NE(mesh, nullptr);
+    SetDiffuse(effect, 1, 1, 1);
+    ASSERT_EQ(effect->SetTexture(effect->GetParameterBySemantic(nullptr, "Texture"), texture), S_OK);
+    for (const char* technique : {"TexturedNoSpecular", "SmoothSkin"}) {
+        device_.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x008D99BF, 1.0f, 0);
+        ASSERT_EQ(device_.BeginScene(), S_OK);
+        Draw(effect, technique, mesh, 0);
+        device_.EndScene();
+        std::vector<std::uint32_t> pixels = gl_->Pixels();
+        // At the texel centres: nearer the edges the repeat wrap blends in the other row.
+        const std::uint32_t top = pixels[20 * N + 32], bottom = pixels[44 * N + 32];
+        EXPECT_GT(top >> 16, 100u) << technique;
+        EXPECT_LT((top >> 8) & 0xFF, 20u) << technique;
+        EXPECT_GT((bottom >> 8) & 0xFF, 100u) << technique;
+        EXPECT_LT(bottom >> 16, 20u) << technique;
+    }
+    // The effect holds its own reference: the texture outlives the caller's.
+    texture->Release();
+    device_.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x008D99BF, 1.0f, 0);
+    ASSERT_EQ(device_.BeginScene(), S_OK);
+    Draw(effect, "TexturedNoSpecular", mesh, 0);
+    device_.EndScene();
+    EXPECT_GT(gl_->Pixels()[20 * N + 32] >> 16, 100u);
     mesh->Release();
     effect->Release();
 }
