@@ -101,7 +101,7 @@ private:
         std::uint64_t version = 1;         // grows with every write
         IDirect3DTexture9* texture = nullptr;
         GLuint buffer = 0;                 // a block's uniform buffer
-        size_t dirtyFrom = 0, dirtyTo = 0; // bytes of the block written since its last upload
+        size_t dirtyBytes = 0;             // leading bytes of a block written since its last upload
     };
     struct Program {
         GLuint name = 0;
@@ -129,7 +129,8 @@ private:
     Technique* FindTechnique(D3DXHANDLE handle) { return FindIn(techniques_, handle); }
 
     bool Compile(const std::string& sourceName, const EffectDescription& description, std::string* errors);
-    void Written(Parameter& p, size_t fromByte, size_t toByte);
+    // Writes the first bytes of the value; a write that changes nothing leaves the parameter clean.
+    void Store(Parameter& p, const void* data, size_t bytes);
     bool GlReady() const { return compiled_ && device_->HasContext(); }
     void ApplyParameters();
     void ApplyStates(const EffectPassDesc& pass);
@@ -244,24 +245,19 @@ CEffect::~CEffect() {
     device_->RemoveObject();
 }
 
-void CEffect::Written(Parameter& p, size_t fromByte, size_t toByte) {
+void CEffect::Store(Parameter& p, const void* data, size_t bytes) {
+    // The viewer writes the same palette before every subset; only a change is uploaded again.
+    if (bytes == 0 || std::memcmp(p.value.data(), data, bytes) == 0) return;
+    std::memcpy(p.value.data(), data, bytes);
     ++p.version;
-    if (p.binding != EffectBinding::Block || fromByte >= toByte) return;
-    if (p.dirtyFrom >= p.dirtyTo) {
-        p.dirtyFrom = fromByte;
-        p.dirtyTo = toByte;
-    } else {
-        p.dirtyFrom = std::min(p.dirtyFrom, fromByte);
-        p.dirtyTo = std::max(p.dirtyTo, toByte);
-    }
+    if (p.binding == EffectBinding::Block) p.dirtyBytes = std::max(p.dirtyBytes, bytes);
 }
 
 HRESULT CEffect::SetValue(D3DXHANDLE handle, const void* data, UINT bytes) {
     Parameter* p = FindParameter(handle);
     if (!p || !data || p->binding == EffectBinding::Sampler) return D3DERR_INVALIDCALL;
     const size_t n = std::min<size_t>(bytes, p->value.size() * 4);
-    std::memcpy(p->value.data(), data, n);
-    Written(*p, 0, n);
+    Store(*p, data, n);
     return S_OK;
 }
 
@@ -269,19 +265,18 @@ HRESULT CEffect::SetFloat(D3DXHANDLE handle, float value) {
     Parameter* p = FindParameter(handle);
     if (!p) return D3DERR_INVALIDCALL;
     switch (p->desc.type) {
-        case EffectType::Float: std::memcpy(p->value.data(), &value, 4); break;
+        case EffectType::Float: Store(*p, &value, 4); break;
         case EffectType::Int:
         case EffectType::Bool: {
             // Out-of-range floats saturate instead of overflowing the conversion.
             int v = value >= 2147483520.0f ? 2147483647 : value <= -2147483648.0f ? -2147483647 - 1
                     : value == value ? static_cast<int>(value) : 0;
             if (p->desc.type == EffectType::Bool) v = value != 0.0f;
-            std::memcpy(p->value.data(), &v, 4);
+            Store(*p, &v, 4);
             break;
         }
         default: return D3DERR_INVALIDCALL;
     }
-    Written(*p, 0, 4);
     return S_OK;
 }
 
@@ -289,20 +284,19 @@ HRESULT CEffect::SetInt(D3DXHANDLE handle, int value) {
     Parameter* p = FindParameter(handle);
     if (!p) return D3DERR_INVALIDCALL;
     switch (p->desc.type) {
-        case EffectType::Int: std::memcpy(p->value.data(), &value, 4); break;
+        case EffectType::Int: Store(*p, &value, 4); break;
         case EffectType::Bool: {
             int v = value != 0;
-            std::memcpy(p->value.data(), &v, 4);
+            Store(*p, &v, 4);
             break;
         }
         case EffectType::Float: {
             float f = static_cast<float>(value);
-            std::memcpy(p->value.data(), &f, 4);
+            Store(*p, &f, 4);
             break;
         }
         default: return D3DERR_INVALIDCALL;
     }
-    Written(*p, 0, 4);
     return S_OK;
 }
 
@@ -312,7 +306,7 @@ HRESULT CEffect::SetTexture(D3DXHANDLE handle, IDirect3DTexture9* texture) {
     if (texture) texture->AddRef();
     if (p->texture) p->texture->Release();
     p->texture = texture;
-    Written(*p, 0, 0);
+    ++p->version;
     return S_OK;
 }
 
@@ -321,8 +315,7 @@ HRESULT CEffect::SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices, U
     if (!p || p->desc.type != EffectType::Float4x4 || (count > 0 && !matrices)) return D3DERR_INVALIDCALL;
     // More matrices than the parameter holds are cut to its size.
     const size_t n = std::min<size_t>(count, static_cast<size_t>(p->desc.Elements()));
-    if (n > 0) std::memcpy(p->value.data(), matrices, n * sizeof(D3DXMATRIX));
-    Written(*p, 0, n * sizeof(D3DXMATRIX));
+    Store(*p, matrices, n * sizeof(D3DXMATRIX));
     return S_OK;
 }
 
@@ -374,11 +367,9 @@ void CEffect::ApplyParameters() {
                 if (!p.texture || !p.texture->Bind(p.slot)) glBindTextureUnit(static_cast<GLuint>(p.slot), white_);
                 break;
             case EffectBinding::Block:
-                if (p.dirtyTo > p.dirtyFrom) {
-                    glNamedBufferSubData(p.buffer, static_cast<GLintptr>(p.dirtyFrom),
-                                         static_cast<GLsizeiptr>(p.dirtyTo - p.dirtyFrom),
-                                         reinterpret_cast<const unsigned char*>(p.value.data()) + p.dirtyFrom);
-                    p.dirtyFrom = p.dirtyTo = 0;
+                if (p.dirtyBytes > 0) {
+                    glNamedBufferSubData(p.buffer, 0, static_cast<GLsizeiptr>(p.dirtyBytes), p.value.data());
+                    p.dirtyBytes = 0;
                 }
                 glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(p.slot), p.buffer);
                 break;

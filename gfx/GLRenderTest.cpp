@@ -382,6 +382,9 @@ TEST_F(GLRender, BoneLineIsBlackOverTheMeshAndStateIsRestored) {
     ASSERT_EQ(line->Begin(), S_OK);
     EXPECT_EQ(line->DrawTransform(points, 2, &transform, 0xff000000), S_OK);
     EXPECT_EQ(line->DrawTransform(points, 1, &transform, 0xff000000), S_OK);  // one point: nothing
+    const D3DXVECTOR3 second[2] = {D3DXVECTOR3(0.0f, ClipY(40) - 1.0f / N, 0.9f),
+                                   D3DXVECTOR3(0.25f, ClipY(40) - 1.0f / N, 0.9f)};
+    EXPECT_EQ(line->DrawTransform(second, 2, &transform, 0xff000000), S_OK);
     EXPECT_EQ(line->End(), S_OK);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLint program = -1;
@@ -396,6 +399,9 @@ TEST_F(GLRender, BoneLineIsBlackOverTheMeshAndStateIsRestored) {
     EXPECT_GE(black, 46);
     EXPECT_LE(black, 48);
     EXPECT_EQ(pixels[20 * N + 4], kClear);
+    // The second line, from x = 0.25 (pixel 40) to 0.75 (pixel 56), with its own points.
+    EXPECT_EQ(pixels[40 * N + 44], 0u);
+    EXPECT_NE(pixels[40 * N + 36], 0u);
     EXPECT_NE(pixels[24 * N + 30], 0u);  // the quad below the line is not black
     EXPECT_NE(pixels[24 * N + 30], kClear);
 

@@ -2,6 +2,9 @@
 // matrix and drawn without the depth test, so that they show over what was drawn before.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "gfx/Device.h"
 #include "gfx/Line.h"
 
@@ -50,7 +53,7 @@ public:
 
     HRESULT DrawTransform(const D3DXVECTOR3* points, DWORD count, const D3DXMATRIX* transform,
                           D3DCOLOR color) override {
-        if ((count > 0 && !points) || !transform) return D3DERR_INVALIDCALL;
+        if ((count > 0 && !points) || !transform || count > kMaxPoints) return D3DERR_INVALIDCALL;
         if (count < 2 || !device_->HasContext()) return S_OK;
         // Outside Begin/End the call brackets itself.
         const bool own = !begun_;
@@ -59,13 +62,12 @@ public:
             if (own) End();
             return E_FAIL;
         }
-        glNamedBufferData(vbo_, static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(D3DXVECTOR3)), points,
-                          GL_STREAM_DRAW);
+        const GLint first = Stream(points, count);
         // Transposed, so that the shader's v * M is the row-vector product.
         glProgramUniformMatrix4fv(program_, transformAt_, 1, GL_TRUE, &transform->m[0][0]);
         glProgramUniform4f(program_, colorAt_, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
                            (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
-        glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
+        glDrawArrays(GL_LINE_STRIP, first, static_cast<GLsizei>(count));
         if (own) End();
         return S_OK;
     }
@@ -82,6 +84,32 @@ public:
     HRESULT OnResetDevice() override { return S_OK; }
 
 private:
+    static constexpr DWORD kMaxPoints = 1u << 24;
+    static constexpr GLsizeiptr kRingBytes = 1 << 20;
+
+    // Copies the points into the next unused part of the vertex ring and answers the index of the
+    // first. Parts already drawn from are never written again until the ring is orphaned, so the
+    // copy never waits for the GPU.
+    GLint Stream(const D3DXVECTOR3* points, DWORD count) {
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(D3DXVECTOR3));
+        if (bytes > ringBytes_ || cursor_ + bytes > ringBytes_) {
+            ringBytes_ = std::max(ringBytes_, std::max(kRingBytes, bytes));
+            glNamedBufferData(vbo_, ringBytes_, nullptr, GL_STREAM_DRAW);
+            cursor_ = 0;
+        }
+        void* target = glMapNamedBufferRange(vbo_, cursor_, bytes,
+                                             GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (target) {
+            std::memcpy(target, points, static_cast<size_t>(bytes));
+            glUnmapNamedBuffer(vbo_);
+        } else {
+            glNamedBufferSubData(vbo_, cursor_, bytes, points);
+        }
+        const GLint first = static_cast<GLint>(cursor_ / static_cast<GLsizeiptr>(sizeof(D3DXVECTOR3)));
+        cursor_ += bytes;
+        return first;
+    }
+
     ~CLine() override {
         if (made_ && device_->HasContext()) {
             if (program_) glDeleteProgram(program_);
@@ -164,6 +192,7 @@ private:
     bool saved_ = false;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint transformAt_ = -1, colorAt_ = -1;
+    GLsizeiptr ringBytes_ = 0, cursor_ = 0;  // the vertex ring's size and its next free byte
     // The state Begin found, given back at End.
     GLboolean depthTest_ = GL_TRUE, blend_ = GL_FALSE;
     GLint oldProgram_ = 0, oldVao_ = 0;
