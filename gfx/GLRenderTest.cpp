@@ -194,39 +194,84 @@ TEST_F(GLRender, QuorlinCompilesAndABrokenPassFailsCreation) {
     EXPECT_EQ(device_.LiveObjects(), 0);
 }
 
+// Subsets drawn from runs of equal attributes, and from the attribute table that the
+// optimisation leaves; the faces of subset 1 come first in the mesh.
 TEST_F(GLRender, NoSpecularCoversItsSubsetAndClearIsExact) {
     ID3DXEffect* effect = LoadQuorlin();
     ASSERT_NE(effect, nullptr);
     Quad a{8, 8, 24, 24}, b{36, 36, 56, 52}, nearPlane{0, 40, 20, 60, -0.25f};
     b.attribute = 1;
     nearPlane.attribute = 2;  // in front of D3D's near plane (depth below 0): clipped
-    ID3DXMesh* mesh = MakeMesh(&device_, {a, b, nearPlane});
+    for (bool optimised : {false, true}) {
+        device_.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x008D99BF, 1.0f, 0);
+        ID3DXMesh* mesh = MakeMesh(&device_, {b, a, nearPlane});
+        ASSERT_NE(mesh, nullptr);
+        if (optimised) {
+            ASSERT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr,
+                                            nullptr),
+                      S_OK);
+            ASSERT_EQ(mesh->AttributeTable().size(), 3u);
+        }
+        ASSERT_EQ(device_.BeginScene(), S_OK);
+        SetDiffuse(effect, 1, 0, 0);
+        Draw(effect, "NoSpecular", mesh, 0);
+        std::vector<std::uint32_t> after0 = gl_->Pixels();
+        // Values set before BeginPass take effect in that pass.
+        SetDiffuse(effect, 0, 0, 1);
+        Draw(effect, "NoSpecular", mesh, 1);
+        Draw(effect, "NoSpecular", mesh, 2);
+        Draw(effect, "NoSpecular", mesh, 7);  // no triangles of attribute 7: nothing
+        EXPECT_EQ(device_.EndScene(), S_OK);
+        std::vector<std::uint32_t> pixels = gl_->Pixels();
+
+        EXPECT_EQ(pixels[0], kClear) << optimised;
+        EXPECT_EQ(pixels[N * N - 1], kClear) << optimised;
+        EXPECT_EQ(Covered(after0, 0, 0, N, N), 16 * 16) << optimised;  // subset 0 alone, exactly its rectangle
+        EXPECT_EQ(Covered(pixels, 8, 8, 24, 24), 16 * 16) << optimised;
+        EXPECT_EQ(Covered(pixels, 36, 36, 56, 52), 20 * 16) << optimised;
+        EXPECT_EQ(Covered(pixels, 0, 0, N, N), 16 * 16 + 20 * 16) << optimised;
+        const std::uint32_t red = pixels[16 * N + 16], blue = pixels[44 * N + 44];
+        // Lit from the viewer's side: well above the ambient (black here), in the diffuse colour only.
+        EXPECT_GT(red >> 16, 120u) << optimised;
+        EXPECT_EQ(red & 0xFFFF, 0u) << optimised;
+        EXPECT_GT(blue & 0xFF, 120u) << optimised;
+        EXPECT_EQ(blue & 0xFFFF00, 0u) << optimised;
+        mesh->Release();
+    }
+    effect->Release();
+}
+
+// A lock marks the CPU copy for upload before the next draw; a triangle with an index past the
+// last vertex is dropped, the others still drawn.
+TEST_F(GLRender, LockedChangesReachTheNextDrawAndBadIndicesAreDropped) {
+    ID3DXEffect* effect = LoadQuorlin();
+    ASSERT_NE(effect, nullptr);
+    ID3DXMesh* mesh = MakeMesh(&device_, {Quad{8, 8, 24, 24}, Quad{40, 40, 56, 56}});
     ASSERT_NE(mesh, nullptr);
-
+    SetDiffuse(effect, 1, 1, 1);
     ASSERT_EQ(device_.BeginScene(), S_OK);
-    SetDiffuse(effect, 1, 0, 0);
     Draw(effect, "NoSpecular", mesh, 0);
-    std::vector<std::uint32_t> after0 = gl_->Pixels();
-    // Values set before BeginPass take effect in that pass.
-    SetDiffuse(effect, 0, 0, 1);
-    Draw(effect, "NoSpecular", mesh, 1);
-    Draw(effect, "NoSpecular", mesh, 2);
-    Draw(effect, "NoSpecular", mesh, 7);  // no triangles of attribute 7: nothing
-    EXPECT_EQ(device_.EndScene(), S_OK);
-    std::vector<std::uint32_t> pixels = gl_->Pixels();
+    device_.EndScene();
+    EXPECT_EQ(Covered(gl_->Pixels(), 0, 0, N, N), 2 * 256);
 
-    EXPECT_EQ(pixels[0], kClear);
-    EXPECT_EQ(pixels[N * N - 1], kClear);
-    EXPECT_EQ(Covered(after0, 0, 0, N, N), 16 * 16);  // subset 0 alone, exactly its rectangle
-    EXPECT_EQ(Covered(pixels, 8, 8, 24, 24), 16 * 16);
-    EXPECT_EQ(Covered(pixels, 36, 36, 56, 52), 20 * 16);
-    EXPECT_EQ(Covered(pixels, 0, 0, N, N), 16 * 16 + 20 * 16);
-    const std::uint32_t red = pixels[16 * N + 16], blue = pixels[44 * N + 44];
-    // Lit from the viewer's side: well above the ambient (black here), in the diffuse colour only.
-    EXPECT_GT(red >> 16, 120u);
-    EXPECT_EQ(red & 0xFFFF, 0u);
-    EXPECT_GT(blue & 0xFF, 120u);
-    EXPECT_EQ(blue & 0xFFFF00, 0u);
+    Vertex* v = nullptr;
+    ASSERT_EQ(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&v)), S_OK);
+    for (int i = 0; i < 4; ++i) v[i].position[0] += 16.0f * 2 / N;  // first quad 16 pixels right
+    mesh->UnlockVertexBuffer();
+    DWORD* index = nullptr;
+    ASSERT_EQ(mesh->LockIndexBuffer(0, reinterpret_cast<void**>(&index)), S_OK);
+    index[10] = 1000;  // second quad's second triangle (top left, bottom right, bottom left)
+    mesh->UnlockIndexBuffer();
+    device_.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x008D99BF, 1.0f, 0);
+    ASSERT_EQ(device_.BeginScene(), S_OK);
+    Draw(effect, "NoSpecular", mesh, 0);
+    device_.EndScene();
+    std::vector<std::uint32_t> pixels = gl_->Pixels();
+    EXPECT_EQ(Covered(pixels, 8, 8, 24, 24), 0);
+    EXPECT_EQ(Covered(pixels, 24, 8, 40, 24), 256);
+    // The remaining triangle of the second quad is its upper right half (diagonal included).
+    EXPECT_EQ(Covered(pixels, 40, 40, 56, 56), 136);
+    EXPECT_EQ(pixels[54 * N + 42], kClear);
     mesh->Release();
     effect->Release();
 }
