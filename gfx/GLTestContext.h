@@ -62,7 +62,8 @@ private:
         }
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
-        if (sdl_) SDL_Quit();
+        // No SDL_Quit: it unloads the D-Bus library SDL opened, whose never-freed globals the leak
+        // checker could then no longer name (and so no longer tell apart from ours).
         if (xvfb_ > 0) {
             kill(xvfb_, SIGTERM);
             waitpid(xvfb_, nullptr, 0);
@@ -109,7 +110,6 @@ private:
         if (!StartXvfb(whyNot)) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return *whyNot = std::string("SDL: ") + SDL_GetError(), false;
-        sdl_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -128,7 +128,7 @@ private:
         return true;
     }
 
-    bool tried_ = false, ok_ = false, sdl_ = false;
+    bool tried_ = false, ok_ = false;
     std::string whyNot_;
     pid_t xvfb_ = -1;
     SDL_Window* window_ = nullptr;
