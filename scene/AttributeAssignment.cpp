@@ -239,13 +239,22 @@ const AttributeRow* FindRow(std::string_view path) {
 }  // namespace
 
 void CStatementReader::ReadSetAttr() {
-    // Flags before the path: "-s" takes the element count with it, every other flag goes alone.
+    // Flags before the path: "-s" takes the element count with it. Any other flag goes alone, or
+    // with its value word when one follows before the quoted path: Maya writes "-ch 24" (capacity
+    // hint) on every face list and "-k off", "-l on", "-size 3" elsewhere, and taking such a word
+    // for the path would drop the statement's values.
     std::string_view token;
     for (;;) {
         input_.SkipWhiteSpace();
         if (input_.Peek() != '-') break;
         if (!input_.ReadToken(&token)) return;
-        if (token == "-s" && !input_.ReadToken(&token)) return;
+        if (token == "-s") {
+            if (!input_.ReadToken(&token)) return;
+            continue;
+        }
+        input_.SkipWhiteSpace();
+        const int next = input_.Peek();
+        if (next != '"' && next != '-' && next != ';' && next != CTextInput::kEnd && !input_.ReadToken(&token)) return;
     }
     if (!input_.ReadToken(&token)) return;
     if (const AttributeRow* row = FindRow(token)) row->read(input_, *current_, token);

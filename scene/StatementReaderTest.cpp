@@ -186,16 +186,23 @@ TEST(StatementReader, AttributeAssignments) {
          "setAttr \".wl[0x10].w[010:011]\" 0.5 0.5;",
          {"s.AddWeight(0, 0, 0.25)", "s.AddWeight(0, 1, 0.75)", "s.AddWeight(1, 3, 1)", "s.AddWeight(7, 7, 0.5)",
           "s.AddWeight(16, 8, 0.5)", "s.AddWeight(16, 9, 0.5)", "node skinCluster \"s\" null"}},
-        {"paths that match no row: unquoted, glued semicolon, other set, a value word taken for the path",
+        {"paths that match no row: unquoted, glued semicolon, other set",
          "createNode joint -n \"j\";\n"
          "setAttr .t -type \"double3\" 1 2 3;\n"
          "setAttr \".t\"; -type \"double3\" 1 2 3;\n"
          "setAttr \".tx\" 5;\n"
          "setAttr \".t\"x -type \"double3\" 1 2 3;\n"
-         "setAttr -k off \".t\" -type \"double3\" 1 2 3;\n"
-         "setAttr -l on \".t\" -type \"double3\" 1 2 3;\n"
          "setAttr -s 1 -av \".r\" -type \"double3\" 4 5 6;",
          {"j.SetRotate(4, 5, 6)", "node joint \"j\" null"}},
+        {"flags with a value word drop it with them: capacity hint, keyable, lock, long names",
+         "createNode mesh -n \"m\";\n"
+         "setAttr -s 1 -ch 3 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n"
+         "createNode joint -n \"j\";\n"
+         "setAttr -k off \".t\" -type \"double3\" 1 2 3;\n"
+         "setAttr -l on -k on \".s\" -type \"double3\" 4 5 6;\n"
+         "setAttr -size 3 -keyable off \".r\" -type \"double3\" 7 8 9;",
+         {"m.PadFaceUVs", "m.AddFaceEdges[0 1 2]", "m.EndFace", "m.PadFaceUVs", "j.SetTranslate(1, 2, 3)",
+          "j.SetScale(4, 5, 6)", "j.SetRotate(7, 8, 9)", "node mesh \"m\" null", "node joint \"j\" null"}},
     });
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -33,7 +34,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 // Runs quorlin-info with the arguments; parses its stdout when asked (and fails the test if invalid).
 ToolRun RunInfo(const std::vector<std::string>& args, bool parse = true) {
     ToolRun run;
-    const std::filesystem::path errFile = std::filesystem::path(testing::TempDir()) / "quorlin_info_stderr.txt";
+    const std::filesystem::path errFile = std::filesystem::path(testing::TempDir()) /
+        ("quorlin_info_stderr_" + std::to_string(getpid()) + ".txt");  // ctest runs the cases side by side
     std::string command = Quote(QUORLIN_INFO_EXE);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " 2>" + Quote(errFile.string());
