@@ -19,9 +19,9 @@ float4x4 amPalette[256];
 
 // ---- The lights, in view space (x right, y up, z away from the viewer); the viewer leaves them be ----
 float3 KeyDirection = -0.45 0.65 -0.6;   // towards the key light: left of the viewer, above, in front
-float3 KeyColor     = 1 1 1;
+float3 KeyColor     = 0.8 0.8 0.8;
 float3 FillDirection = 0.6 -0.25 -0.75;  // towards the fill light: right, a little below
-float3 FillColor    = 0.25 0.25 0.27;
+float3 FillColor    = 0.2 0.2 0.22;
 
 glsl common
 // Vertex attributes by declaration usage, and what the vertex stage hands the fragment stage.
@@ -119,16 +119,17 @@ glsl vertex Rigid
 void main() { EmitVertex(aPosition, aNormal); }
 end
 
-// Textured when a texture is set (an unset texture samples as white), with a specular highlight.
+// Textured when a texture is set (an unset texture samples as white), with a specular highlight
+// when SpecularPower is above zero; a power of zero means no highlight.
 glsl fragment SkinSurface
 void main() {
     vec3 n = SeenNormal();
     vec4 t = SurfaceTexture();
     vec3 color = Diffuse * t.rgb * Lighting(n);
     float key = dot(n, normalize(KeyDirection));
-    if (key > 0.0) {
+    if (SpecularPower > 0 && key > 0.0) {
         vec3 h = normalize(normalize(KeyDirection) + normalize(vToEye));
-        color += Specular * KeyColor * pow(max(dot(n, h), 0.0), float(max(SpecularPower, 1)));
+        color += Specular * KeyColor * pow(max(dot(n, h), 0.0), float(SpecularPower));
     }
     fragColor = vec4(color, Opacity * t.a);
 }
