@@ -97,6 +97,7 @@ HRESULT FindKeyCorners(const LinkSlots* slots, int n, int* keys) {
     };
     size_t places = 1;
     for (int x = 0; x < n; ++x) {
+        keys[x] = -1;
         int last = x;
         if (isEnd(x)) {
             const size_t length = pathLength(x, &last);
@@ -108,7 +109,6 @@ HRESULT FindKeyCorners(const LinkSlots* slots, int n, int* keys) {
     HRESULT hr = order.Allocate(places);
     if (SUCCEEDED(hr)) hr = marks.Allocate(places);
     if (FAILED(hr)) return hr;
-    for (int x = 0; x < n; ++x) keys[x] = -1;
     size_t m = 0;
     order[m] = -1;
     marks.Set(m++);
@@ -125,33 +125,31 @@ HRESULT FindKeyCorners(const LinkSlots* slots, int n, int* keys) {
         marks.Set(m++);
     }
 
-    // A corner without links is its own key. The corners of a cycle all meet the first key marked
-    // on it, which is slot B of its first corner: that corner's walk 1 goes all the way round
-    // without a mark, and its walk 2 stops at once.
-    for (int x = 0; x < n; ++x) {
-        if (keys[x] != -1) continue;
-        if (slots[x].a == -1) {
-            keys[x] = x;
-            continue;
-        }
-        const int key = slots[x].b != -1 ? slots[x].b : x;
-        for (int w = x; w != -1;) {
-            keys[w] = key;
-            const int a = slots[w].a, b = slots[w].b;
-            w = a != -1 && keys[a] == -1 ? a : (b != -1 && keys[b] == -1 ? b : -1);
-        }
-    }
-
-    // Path corners in order. A walk along a path goes on in one direction to the path's end, so
-    // the first marked corner on it is the nearest set place that way. Places are signed here: a
-    // walk moves by d = +1 or -1.
+    // Corners in order. A corner without links is its own key. The corners of a cycle all meet the
+    // first key marked on it, which is slot B of its first corner: that corner's walk 1 goes all the
+    // way round without a mark, and its walk 2 stops at once. A walk along a path goes on in one
+    // direction to the path's end, so the first marked corner on it is the nearest set place that
+    // way. Places are signed here: a walk moves by d = +1 or -1.
     auto firstMarked = [&](long long from, int direction) {
         const size_t at = static_cast<size_t>(from);
         return static_cast<long long>(direction > 0 ? marks.Next(at) : marks.Prev(at));
     };
     auto isMarked = [&](long long at) { return marks.Test(static_cast<size_t>(at)); };
     for (int c = 0; c < n; ++c) {
-        if (keys[c] >= 0) continue;
+        if (keys[c] >= 0) continue;  // on a cycle met before
+        if (keys[c] == -1 && slots[c].a == -1) {
+            keys[c] = c;
+            continue;
+        }
+        if (keys[c] == -1) {
+            const int key = slots[c].b != -1 ? slots[c].b : c;
+            for (int w = c; w != -1;) {
+                keys[w] = key;
+                const int a = slots[w].a, b = slots[w].b;
+                w = a != -1 && keys[a] == -1 ? a : (b != -1 && keys[b] == -1 ? b : -1);
+            }
+            continue;
+        }
         const long long j = ~keys[c];
         int key;
         long long keyPlace;
