@@ -1,5 +1,6 @@
 // The start-up sequence: handlers, cursor settings, HUD, framework, window, device, the scene named on
 // the command line, then the framework's loop; the process ends with the framework's exit code.
+#include "viewer/SceneOpenDialog.h"
 #include "viewer/ViewerApp.h"
 
 int RunViewer(ViewerApp& app, int argc, char** argv) {
@@ -11,6 +12,7 @@ int RunViewer(ViewerApp& app, int argc, char** argv) {
     DXUTSetCallbackD3D9FrameRender(OnFrameRender, &app);
     DXUTSetCallbackFrameMove(OnFrameMove, &app);
 
+    if (app.showOpenFileDialog == nullptr) app.showOpenFileDialog = ShowSceneOpenDialog;
     DXUTSetCursorSettings(true, true);
     app.hud.Build(OnGUIEvent, &app);
 

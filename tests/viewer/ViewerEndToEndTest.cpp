@@ -2,11 +2,14 @@
 // of real scenes, exit codes and messages of the failures, and keyboard and mouse input with xdotool.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/viewer/ViewerHarness.h"
@@ -20,6 +23,8 @@ const std::string kViewer = QUORLIN_EXECUTABLE;
 const std::string kSample = QUORLIN_SAMPLE_SCENE;
 
 class ViewerEndToEnd : public ::testing::Test {
+    friend class PausedViewer;
+
 protected:
     static void SetUpTestSuite() {
         server_ = new XvfbServer;
@@ -92,17 +97,18 @@ int CountPixels(const Picture& p, std::uint32_t colour) {
     return n;
 }
 
-// Pixels that differ between two pictures of the same size, and how many of them lie where the
-// first or the second picture shows something other than the clear colour.
-int DifferingPixels(const Picture& a, const Picture& b) {
+bool InHud(const Picture& p, int x, int y) { return x >= p.width - 170 && y >= p.height - 30; }
+
+// Pixels that differ between two pictures of the same size (-1 for different sizes), outside the
+// HUD when asked (its button changes its face while the mouse is over it).
+int DifferingPixels(const Picture& a, const Picture& b, bool outsideHud = false) {
     if (a.width != b.width || a.height != b.height) return -1;
     int n = 0;
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+        for (int x = 0; x < a.width; ++x)
+            if (!outsideHud || !InHud(a, x, y)) n += a.At(x, y) != b.At(x, y);
     return n;
 }
-
-bool InHud(const Picture& p, int x, int y) { return x >= p.width - 170 && y >= p.height - 30; }
 
 TEST_F(ViewerEndToEnd, SampleShowsTheModelAndItsBonesOverTheClearColourAndPlaysItsAnimation) {
     ASSERT_TRUE(std::filesystem::exists(kSample)) << kSample;
@@ -169,32 +175,48 @@ TEST_F(ViewerEndToEnd, EscapeEndsTheProgramNormally) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// A run long enough for input sent when its window appears to arrive well before its last frame.
-constexpr int kInteractiveFrames = 150;
+// A viewer on the sample whose clock is stopped (Pause), so that its picture changes only through
+// input; pictures are taken from its window on the X server.
+class PausedViewer {
+public:
+    PausedViewer(ViewerEndToEnd* test) : test_(test) {}
+    bool Start(std::string* error);
+    // The window's picture once two looks a moment apart agree (a frame may be on its way).
+    Picture Steady();
+    // The window's picture once it differs from before, or the last one after timeoutSeconds.
+    Picture ChangedFrom(const Picture& before, double timeoutSeconds);
+    // Escape, then the exit.
+    ProcessResult Quit();
+    const std::string& Window() const { return window_; }
+
+private:
+    Picture Look();
+    ViewerEndToEnd* test_;
+    ChildProcess viewer_;
+    std::string window_;
+    int looks_ = 0;
+};
 
 TEST_F(ViewerEndToEnd, LeftDragTurnsTheModel) {
-    const Picture still = Shoot(kInteractiveFrames, kSample);
-
-    const std::string png = folder_.File("dragged.png");
-    ChildProcess viewer;
-    ASSERT_TRUE(viewer.Start(Args(kInteractiveFrames, png, kSample), Env(), folder_.Path()));
-    const std::string window = FocusViewerWindow();
-    ASSERT_FALSE(window.empty());
-    Xdotool("mousemove --window " + window + " 320 240 mousedown 1 mousemove --window " + window +
-            " 420 260 mouseup 1");
-    const ProcessResult run = viewer.Wait(kRunSeconds);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    Picture dragged;
+    PausedViewer viewer(this);
     std::string error;
-    ASSERT_TRUE(ReadPicture(png, &dragged, &error)) << error;
-    EXPECT_GT(DifferingPixels(still, dragged), 1000);
+    ASSERT_TRUE(viewer.Start(&error)) << error;
+    const Picture still = viewer.Steady();
+    ASSERT_EQ(still.width, 640);
+    EXPECT_NE(still.At(320, 240), kClearColour);
+    const std::string w = viewer.Window();
+    Xdotool("mousemove --window " + w + " 320 240 mousedown 1 mousemove --window " + w + " 360 250 mousemove --window " +
+            w + " 420 260 mouseup 1");
+    const Picture turned = viewer.ChangedFrom(still, 20.0);
+    EXPECT_GT(DifferingPixels(still, turned, true), 1000);
+    const ProcessResult run = viewer.Quit();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(ViewerEndToEnd, LoadButtonAndXKeyOpenTheDialogAndCancellingKeepsTheScene) {
-    const Picture still = Shoot(kInteractiveFrames, kSample);
     struct Case {
         const char* name;
-        std::string input;  // what opens the dialog
+        std::string input;  // what opens the dialog; %W is the viewer's window
     };
     const Case cases[] = {
         {"X key", "key x"},
@@ -202,18 +224,19 @@ TEST_F(ViewerEndToEnd, LoadButtonAndXKeyOpenTheDialogAndCancellingKeepsTheScene)
         {"button", "mousemove --window %W 560 462 click 1"},
     };
     for (const Case& c : cases) {
-        const std::string png = folder_.File(std::string("cancel-") + (c.name[0] == 'X' ? "key" : "button") + ".png");
-        ChildProcess viewer;
-        ASSERT_TRUE(viewer.Start(Args(kInteractiveFrames, png, kSample), Env(), folder_.Path()));
-        const std::string window = FocusViewerWindow();
-        ASSERT_FALSE(window.empty()) << c.name;
+        PausedViewer viewer(this);
+        std::string error;
+        ASSERT_TRUE(viewer.Start(&error)) << c.name << ": " << error;
+        const Picture before = viewer.Steady();
         std::string input = c.input;
-        if (const size_t at = input.find("%W"); at != std::string::npos) input.replace(at, 2, window);
+        if (const size_t at = input.find("%W"); at != std::string::npos) input.replace(at, 2, viewer.Window());
         Xdotool(input);
+
         // The modal dialog is a second visible window; Escape cancels it.
         const std::string dialog = folder_.File("dialog");
+        std::remove(dialog.c_str());
         RunShell("for i in $(seq 100); do n=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v '^" +
-                     window + "$' | head -n 1); if [ -n \"$n\" ]; then echo $n > '" + dialog +
+                     viewer.Window() + "$' | head -n 1); if [ -n \"$n\" ]; then echo $n > '" + dialog +
                      "'; break; fi; sleep 0.1; done",
                  Env(), 20.0);
         std::ifstream in(dialog);
@@ -224,27 +247,76 @@ TEST_F(ViewerEndToEnd, LoadButtonAndXKeyOpenTheDialogAndCancellingKeepsTheScene)
             Xdotool("windowfocus --sync " + dialogWindow);
             Xdotool("key Escape");
         }
-        const ProcessResult run = viewer.Wait(kRunSeconds);
-        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        Picture after;
-        std::string error;
-        ASSERT_TRUE(ReadPicture(png, &after, &error)) << error;
-        // Same scene, same camera, same frame count: the same picture.
-        EXPECT_EQ(DifferingPixels(still, after), 0) << c.name;
+        Xdotool("windowfocus --sync " + viewer.Window());
+        // Same scene, same camera, clock stopped: the same picture (the button shows the pointer over it).
+        const Picture after = viewer.Steady();
+        EXPECT_EQ(DifferingPixels(before, after, true), 0) << c.name;
+        const ProcessResult run = viewer.Quit();
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
     }
 }
 
-TEST_F(ViewerEndToEnd, RealScenesShowSomething) {
-    const std::string root = QUORLIN_REALDATA_DIR;
-    const char* const scenes[] = {"maya2gltf/BlendedSkinningAnim.ma", "babylonjs-exporters/CubesImageFormat.ma"};
-    for (const char* scene : scenes) {
-        const std::string path = root + "/" + scene;
-        if (!std::filesystem::exists(path)) GTEST_SKIP() << "real scenes not present: " << path;
-        const Picture picture = Shoot(10, path);
-        ASSERT_EQ(picture.width, 640) << scene;
-        EXPECT_TRUE(SameCornersAsClear(picture)) << scene;
-        EXPECT_GT(picture.width * picture.height - CountPixels(picture, kClearColour), 1000) << scene;
+bool PausedViewer::Start(std::string* error) {
+    if (!viewer_.Start(test_->Args(0, "", kSample), test_->Env(), test_->folder_.Path())) {
+        *error = "the viewer did not start";
+        return false;
     }
+    window_ = test_->FocusViewerWindow();
+    if (window_.empty()) {
+        *error = "the viewer's window did not appear";
+        return false;
+    }
+    test_->Xdotool("key Pause");
+    return true;
+}
+
+Picture PausedViewer::Look() {
+    Picture picture;
+    // A look can miss while the server is busy; a few tries.
+    for (int attempt = 0; attempt < 5 && picture.width == 0; ++attempt) {
+        const std::string png = test_->folder_.File("look" + std::to_string(++looks_) + ".png");
+        RunShell("import -window " + window_ + " '" + png + "'", test_->Env(), 20.0);
+        std::string error;
+        ReadPicture(png, &picture, &error);
+    }
+    return picture;
+}
+
+Picture PausedViewer::Steady() {
+    Picture last = Look();
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Picture next = Look();
+        if (next.width > 0 && DifferingPixels(last, next) == 0) return next;
+        last = std::move(next);
+    }
+    ADD_FAILURE() << "the picture never settled";
+    return last;
+}
+
+Picture PausedViewer::ChangedFrom(const Picture& before, double timeoutSeconds) {
+    Picture last;
+    for (double waited = 0; waited < timeoutSeconds; waited += 0.2) {
+        last = Look();
+        if (DifferingPixels(before, last) != 0) return last;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return last;
+}
+
+ProcessResult PausedViewer::Quit() {
+    test_->FocusViewerWindow();
+    test_->Xdotool("key Escape");
+    return viewer_.Wait(kRunSeconds);
+}
+
+TEST_F(ViewerEndToEnd, ARealSceneIsDrawnInFrontOfTheCamera) {
+    const std::string path = std::string(QUORLIN_REALDATA_DIR) + "/babylonjs-exporters/CartoonHouses.ma";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "real scenes not present: " << path;
+    const Picture picture = Shoot(5, path);
+    ASSERT_EQ(picture.width, 640);
+    EXPECT_TRUE(SameCornersAsClear(picture));
+    EXPECT_GT(picture.width * picture.height - CountPixels(picture, kClearColour), 20000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -193,21 +194,23 @@ TempFolder::~TempFolder() {
 }
 
 bool ReadPicture(const std::string& path, Picture* picture, std::string* error) {
+    *picture = Picture{};
     auto input = OIIO::ImageInput::open(path);
     if (!input) {
         *error = "cannot open " + path + ": " + OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec& spec = input->spec();
-    picture->width = spec.width;
-    picture->height = spec.height;
-    std::vector<std::uint8_t> all(static_cast<size_t>(spec.width) * spec.height * spec.nchannels);
+    const OIIO::ImageSpec spec = input->spec();
+    const size_t pixels = static_cast<size_t>(spec.width) * spec.height;
+    std::vector<std::uint8_t> all(pixels * std::max(spec.nchannels, 1));
     if (spec.nchannels < 3 || !input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT8, all.data())) {
         *error = "cannot read " + path;
         return false;
     }
-    picture->rgb.resize(static_cast<size_t>(spec.width) * spec.height * 3);
-    for (size_t i = 0, n = static_cast<size_t>(spec.width) * spec.height; i < n; ++i)
+    picture->rgb.resize(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i)
         for (int c = 0; c < 3; ++c) picture->rgb[i * 3 + c] = all[i * spec.nchannels + c];
+    picture->width = spec.width;
+    picture->height = spec.height;
     return true;
 }

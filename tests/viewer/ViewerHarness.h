@@ -85,5 +85,5 @@ struct Picture {
     }
 };
 
-// False, with a reason, when the file does not exist or does not decode.
+// False, with a reason and an empty picture, when the file does not exist or does not decode.
 bool ReadPicture(const std::string& path, Picture* picture, std::string* error);

@@ -1,0 +1,94 @@
+// Frame rendering: clears to the background colour, hands the effect the camera's matrices, draws every
+// subset of every mesh with its material and the skinning palette, then the bone lines and the HUD.
+#include "gfx/Device.h"
+#include "gfx/Line.h"
+#include "gfx/Mesh.h"
+#include "nodes/Material.h"
+#include "skeleton/Palette.h"
+#include "skeleton/SceneFrame.h"
+#include "viewer/ViewerApp.h"
+
+namespace {
+
+constexpr D3DCOLOR kClearColour = 0x008D99BF;
+
+// The palette is brought up to date at most once per frame: no frame moves while one is drawn, so
+// every subset receives the same matrices.
+struct FramePalette {
+    CSceneLoader* scene;
+    const D3DXMATRIX* matrices = nullptr;
+    bool updated = false;
+    const D3DXMATRIX* Get() {
+        if (!updated) {
+            matrices = UpdatePalette(scene);
+            updated = true;
+        }
+        return matrices;
+    }
+};
+
+void DrawSubset(ViewerApp& app, FramePalette& palette, int meshIndex, int materialIndex) {
+    ID3DXMesh* mesh = app.sceneLoader.meshes[meshIndex];
+    if (mesh == nullptr) return;
+    const Material* material = app.sceneLoader.materials[materialIndex];
+    if (material == nullptr) return;
+    ID3DXEffect* effect = app.effect;
+    const EffectHandles& h = app.handles;
+
+    effect->SetValue(h.ambient, material->ambient, sizeof(material->ambient));
+    effect->SetValue(h.diffuse, material->diffuse, sizeof(material->diffuse));
+    effect->SetValue(h.specular, material->specular, sizeof(material->specular));
+    effect->SetTexture(h.texture, material->texture);
+    effect->SetFloat(h.opacity, material->opacity);
+    effect->SetInt(h.specularPower, material->specularPower);
+    effect->SetMatrixArray(h.palette, palette.Get(), static_cast<UINT>(app.sceneLoader.boneFrames.GetSize()));
+    effect->SetTechnique(material->technique);
+
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    for (UINT pass = 0; pass < passes; ++pass) {
+        effect->BeginPass(pass);
+        mesh->DrawSubset(static_cast<DWORD>(materialIndex));
+        effect->EndPass();
+    }
+    effect->End();
+}
+
+}  // namespace
+
+void OnFrameRender(IDirect3DDevice9* device, double time, float elapsedTime, void* userContext) {
+    ViewerApp& app = *static_cast<ViewerApp*>(userContext);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+    if (FAILED(device->BeginScene())) return;
+
+    const D3DXMATRIX world = *app.camera.GetWorldMatrix();
+    const D3DXMATRIX view = *app.camera.GetViewMatrix();
+    const D3DXMATRIX proj = *app.camera.GetProjMatrix();
+    D3DXMATRIX viewProj, worldView, worldViewProj;
+    D3DXMatrixMultiply(&viewProj, &view, &proj);
+    D3DXMatrixMultiply(&worldView, &world, &view);
+    D3DXMatrixMultiply(&worldViewProj, &worldView, &proj);
+
+    CSceneLoader& scene = app.sceneLoader;
+    if (ID3DXEffect* effect = app.effect) {
+        const EffectHandles& h = app.handles;
+        effect->SetMatrix(h.worldView, &worldView);
+        effect->SetMatrix(h.viewProjection, &viewProj);
+        effect->SetMatrix(h.world, &world);
+        effect->SetFloat(h.time, static_cast<float>(time));
+        effect->SetValue(h.cameraPosition, app.camera.GetEyePt(), sizeof(D3DXVECTOR3));
+
+        FramePalette palette{&scene};
+        for (int i = 0; i < scene.meshes.GetSize(); ++i) {
+            D3DXMATRIX meshMatrix = worldViewProj;
+            const SceneFrame* frame = i < scene.meshFrames.GetSize() ? scene.meshFrames[i] : nullptr;
+            if (frame != nullptr) D3DXMatrixMultiply(&meshMatrix, &frame->combined, &worldViewProj);
+            effect->SetMatrix(h.worldViewProjection, &meshMatrix);
+            for (int j = 0; j < scene.materials.GetSize(); ++j) DrawSubset(app, palette, i, j);
+        }
+    }
+
+    if (app.line != nullptr) scene.DrawBones(app.line, worldViewProj);
+    app.hud.OnRender(elapsedTime);
+    device->EndScene();
+}

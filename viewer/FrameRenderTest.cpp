@@ -1,0 +1,223 @@
+// Tests of frame rendering against a recording effect: the order and values of the parameter writes,
+// the subsets drawn per mesh and material, the mesh matrices and the palette.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/Device.h"
+#include "gfx/Mesh.h"
+#include "nodes/Material.h"
+#include "skeleton/FrameTree.h"
+#include "system/TextConversion.h"
+#include "viewer/RecordingEffect.h"
+#include "viewer/TechniqueChoice.h"
+#include "viewer/ViewerApp.h"
+
+namespace {
+
+ID3DXMesh* MakeMesh(IDirect3DDevice9* device) {
+    const D3DVERTEXELEMENT9 declaration[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ID3DXMesh* mesh = nullptr;
+    EXPECT_EQ(D3DXCreateMesh(1, 3, D3DXMESH_32BIT | D3DXMESH_MANAGED, declaration, device, &mesh), S_OK);
+    return mesh;
+}
+
+Material* MakeMaterial(float level) {
+    auto* material = new Material{};
+    for (int c = 0; c < 3; ++c) {
+        material->ambient[c] = level;
+        material->diffuse[c] = level + 0.1f;
+        material->specular[c] = level + 0.2f;
+    }
+    material->specularPower = 20;
+    material->opacity = 1.0f - level;
+    return material;
+}
+
+struct FrameRender : ::testing::Test {
+    IDirect3DDevice9 device;
+    RecordingEffect effect;
+    ViewerApp app;
+
+    void SetUp() override {
+        app.device = &device;
+        app.effect = &effect;
+        TakeEffectHandles(&effect, &app.handles);
+        app.camera.SetProjParams(0.7853982f, 640.0f / 480.0f, 0.1f, 10000.0f);
+        app.camera.SetWindow(640, 480, 0.9f);
+        app.camera.Reset();
+        const D3DXVECTOR3 eye(0, 0, 400), at(0, 0, 0);
+        app.camera.SetViewParams(&eye, &at);
+        app.camera.FrameMove(0.0f);
+    }
+    void TearDown() override {
+        app.sceneLoader.Clear();
+        app.effect = nullptr;
+    }
+    void Render() {
+        effect.calls.clear();
+        OnFrameRender(&device, 12.5, 0.02f, &app);
+    }
+    std::vector<std::string> Ops() const {
+        std::vector<std::string> ops;
+        for (const auto& c : effect.calls) ops.push_back(c.name.empty() ? c.op : c.op + " " + c.name);
+        return ops;
+    }
+    D3DXMATRIX WorldViewProjection() const {
+        D3DXMATRIX wv, wvp;
+        D3DXMatrixMultiply(&wv, app.camera.GetWorldMatrix(), app.camera.GetViewMatrix());
+        D3DXMatrixMultiply(&wvp, &wv, app.camera.GetProjMatrix());
+        return wvp;
+    }
+};
+
+const std::vector<std::string> kPerFrame = {"SetMatrix WorldView", "SetMatrix VIEWPROJECTION", "SetMatrix World",
+                                            "SetFloat Time", "SetValue CameraPosition"};
+
+std::vector<std::string> SubsetOps(const std::string& technique) {
+    return {"SetValue Ambient", "SetValue Diffuse", "SetValue Specular", "SetTexture Texture", "SetFloat Opacity",
+            "SetInt SpecularPower", "SetMatrixArray amPalette", "SetTechnique " + technique, "Begin",
+            "BeginPass", "EndPass", "End"};
+}
+
+void ExpectMatrix(const std::vector<float>& values, const D3DXMATRIX& m) {
+    ASSERT_EQ(values.size(), 16u);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(values[i], (&m.m[0][0])[i]) << "element " << i;
+}
+
+TEST_F(FrameRender, WithoutASceneOnlyThePerFrameParametersAreWritten) {
+    Render();
+    EXPECT_EQ(Ops(), kPerFrame);
+    const auto time = effect.CallsOf("SetFloat");
+    ASSERT_EQ(time.size(), 1u);
+    EXPECT_EQ(time[0].values[0], 12.5f);
+    const auto eye = effect.CallsOf("SetValue");
+    ASSERT_EQ(eye.size(), 1u);
+    EXPECT_EQ(eye[0].values, (std::vector<float>{0, 0, 400}));
+    // With the camera neither turned nor moved since the load, World is the identity.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    ExpectMatrix(effect.calls[2].values, identity);
+}
+
+TEST_F(FrameRender, EverySubsetOfEveryMeshIsDrawnWithItsMaterialInListOrder) {
+    CSceneLoader& scene = app.sceneLoader;
+    // Mesh 0 placed by a frame, mesh 1 missing, mesh 2 without a frame entry.
+    SceneFrame* frame = CreateSceneFrame(u"placed");
+    scene.rootFrame = frame;
+    D3DXMatrixTranslation(&frame->combined, 5, 6, 7);
+    scene.meshes.Add(MakeMesh(&device));
+    scene.meshes.Add(nullptr);
+    scene.meshes.Add(MakeMesh(&device));
+    scene.meshFrames.Add(frame);
+    scene.meshFrames.Add(nullptr);
+    for (float level : {0.1f, 0.2f, 0.3f}) scene.materials.Add(MakeMaterial(level));
+    ChooseTechniques(scene, &effect);
+    effect.passCount = 2;
+
+    Render();
+    std::vector<std::string> expected = kPerFrame;
+    for (int mesh = 0; mesh < 3; ++mesh) {
+        expected.push_back("SetMatrix WorldViewProjection");
+        if (mesh == 1) continue;
+        for (int material = 0; material < 3; ++material) {
+            std::vector<std::string> subset = SubsetOps("NoSpecular");
+            subset.insert(subset.begin() + 11, {"BeginPass", "EndPass"});  // two passes
+            expected.insert(expected.end(), subset.begin(), subset.end());
+        }
+    }
+    EXPECT_EQ(Ops(), expected);
+
+    const auto meshMatrices = effect.CallsOf("SetMatrix");
+    ASSERT_EQ(meshMatrices.size(), 3u + 3u);
+    D3DXMATRIX placed;
+    const D3DXMATRIX wvp = WorldViewProjection();
+    D3DXMatrixMultiply(&placed, &frame->combined, &wvp);
+    ExpectMatrix(meshMatrices[3].values, placed);
+    ExpectMatrix(meshMatrices[4].values, wvp);
+    ExpectMatrix(meshMatrices[5].values, wvp);
+
+    // Each subset block writes its own material's values; a scene without bones a palette of none.
+    const auto ambient = effect.CallsOf("SetValue");
+    EXPECT_FLOAT_EQ(ambient[1].values[0], 0.1f);  // [0] is the camera position
+    EXPECT_FLOAT_EQ(ambient[1 + 3 * 2].values[0], 0.3f);
+    const auto opacity = effect.CallsOf("SetFloat");
+    EXPECT_FLOAT_EQ(opacity[2].values[0], 0.8f);
+    for (const auto& palette : effect.CallsOf("SetMatrixArray")) {
+        EXPECT_EQ(palette.count, 0u);
+        EXPECT_EQ(palette.pointer, nullptr);
+    }
+    const auto passes = effect.CallsOf("BeginPass");
+    ASSERT_EQ(passes.size(), 12u);
+    EXPECT_EQ(passes[0].count, 0u);
+    EXPECT_EQ(passes[1].count, 1u);
+}
+
+TEST_F(FrameRender, APaletteOfEveryBoneIsWrittenBeforeEachSubset) {
+    CSceneLoader& scene = app.sceneLoader;
+    SceneFrame* root = CreateSceneFrame(u"bone");
+    scene.rootFrame = root;
+    D3DXMatrixIdentity(&root->inverseBind);
+    D3DXMatrixTranslation(&root->combined, 1, 2, 3);
+    scene.meshes.Add(MakeMesh(&device));
+    scene.meshFrames.Add(nullptr);
+    scene.materials.Add(MakeMaterial(0.5f));
+    scene.materials.Add(MakeMaterial(0.6f));
+    scene.boneFrames.Add(root);
+    scene.boneFrames.Add(root);
+    scene.boneMatrices = new D3DXMATRIX[2];
+    ChooseTechniques(scene, &effect);
+
+    Render();
+    const auto palettes = effect.CallsOf("SetMatrixArray");
+    ASSERT_EQ(palettes.size(), 2u);
+    for (const auto& palette : palettes) {
+        EXPECT_EQ(palette.count, 2u);
+        EXPECT_EQ(palette.pointer, scene.boneMatrices);
+    }
+    EXPECT_FLOAT_EQ(scene.boneMatrices[1]._42, 2.0f);  // inverse bind * combined
+    for (const auto& technique : effect.CallsOf("SetTechnique")) EXPECT_EQ(technique.name, "SmoothSkin");
+}
+
+TEST(TechniqueChoice, FollowsBonesThenTexture) {
+    struct Case {
+        bool bones, texture;
+        const char* name;
+    };
+    for (const Case& c : {Case{true, true, "SmoothSkin"}, Case{true, false, "SmoothSkin"},
+                          Case{false, true, "TexturedNoSpecular"}, Case{false, false, "NoSpecular"}})
+        EXPECT_STREQ(TechniqueName(c.bones, c.texture), c.name) << c.bones << c.texture;
+}
+
+TEST(TechniqueChoice, WithoutBonesOnlyTexturedMaterialsUseTheTexturedTechnique) {
+    IDirect3DDevice9 device;
+    RecordingEffect effect;
+    CSceneLoader scene;
+    for (float level : {0.1f, 0.2f, 0.3f}) scene.materials.Add(MakeMaterial(level));
+    const std::u16string texture = BytesToWide(QUORLIN_BINARY_DIR "/samples/sample.png");
+    ASSERT_EQ(D3DXCreateTextureFromFileW(&device, texture.c_str(), &scene.materials[1]->texture), S_OK);
+    ChooseTechniques(scene, &effect);
+    EXPECT_EQ(effect.NameOf(scene.materials[0]->technique), "NoSpecular");
+    EXPECT_EQ(effect.NameOf(scene.materials[1]->technique), "TexturedNoSpecular");
+    EXPECT_EQ(effect.NameOf(scene.materials[2]->technique), "NoSpecular");
+    SceneFrame* bone = CreateSceneFrame(u"bone");
+    scene.rootFrame = bone;
+    scene.boneFrames.Add(bone);
+    ChooseTechniques(scene, &effect);
+    for (Material* material : scene.materials) EXPECT_EQ(effect.NameOf(material->technique), "SmoothSkin");
+}
+
+TEST(TechniqueChoice, AMissingTechniqueGivesANullHandle) {
+    RecordingEffect effect({"SmoothSkin"});
+    CSceneLoader scene;
+    scene.materials.Add(MakeMaterial(0.1f));
+    scene.materials[0]->technique = &effect;  // anything: it is rewritten
+    ChooseTechniques(scene, &effect);
+    EXPECT_EQ(scene.materials[0]->technique, nullptr);
+    ChooseTechniques(scene, nullptr);
+    EXPECT_EQ(scene.materials[0]->technique, nullptr);
+}
+
+}  // namespace

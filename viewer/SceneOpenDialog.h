@@ -1,0 +1,10 @@
+// The open-file dialog of the load button: one filter pair for Maya ASCII files, the custom filter and
+// the file name kept between openings, names of missing files refused.
+#pragma once
+#include <string>
+
+#include "viewer/ViewerApp.h"
+
+// True with the chosen file's name (without its folder; the dialog made that folder the current
+// directory), false when the user cancelled or the dialog failed.
+bool ShowSceneOpenDialog(OpenFileDialogState* state, std::u16string* path);
