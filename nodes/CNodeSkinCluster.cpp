@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "nodes/PrefixedInteger.h"
-#include "nodes/WorkBuffer.h"
 
 namespace {
 
@@ -38,7 +37,12 @@ void CNodeSkinCluster::Connect(CNode* other, std::u16string_view attribute) {
 
 void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
     if (vertex < 0) return;
-    if (SUCCEEDED(received_.Add(ReceivedWeight{vertex, SkinWeight{influence, weight}}))) grouped_ = false;
+    const int count = receivedPairs_.GetSize();
+    if (FAILED(receivedPairs_.Reserve(count + 1)) || FAILED(receivedVertices_.Reserve(count + 1))) return;
+    receivedPairs_.Add(SkinWeight{influence, weight});
+    if (count > 0 && vertex < receivedVertices_[count - 1]) inVertexOrder_ = false;
+    receivedVertices_.Add(vertex);
+    grouped_ = false;
 }
 
 int CNodeSkinCluster::GetInfluenceCount() { return influences.GetSize(); }
@@ -51,53 +55,59 @@ const std::u16string* CNodeSkinCluster::GetInfluenceName(int influence) {
 }
 
 HRESULT CNodeSkinCluster::GroupWeights() {
-    weights.RemoveAll();
-    vertexStarts_.RemoveAll();
+    weights.Release();
+    vertexEnds_.Release();
     farVertices_.RemoveAll();
-    const int pairs = received_.GetSize();
+    groupedPairs_ = nullptr;
+    const int pairs = receivedPairs_.GetSize();
+    const int* vertices = receivedVertices_.GetData();
     int highest = -1;
-    for (const ReceivedWeight& r : received_) highest = std::max(highest, r.vertex);
-    const long long denseLimit = std::min<long long>(static_cast<long long>(highest) + 1, 2LL * pairs + kDenseSlack);
-    const int dense = static_cast<int>(denseLimit);
+    for (int i = 0; i < pairs; ++i) highest = std::max(highest, vertices[i]);
+    const int dense = static_cast<int>(
+        std::min<long long>(static_cast<long long>(highest) + 1, 2LL * pairs + kDenseSlack));
 
-    // Counting by vertex number keeps each vertex's pairs in arrival order.
-    HRESULT hr = vertexStarts_.Reserve(dense + 1);
-    if (SUCCEEDED(hr)) hr = weights.Reserve(pairs > 0 ? pairs : 1);
+    // Counting by vertex number; vertexEnds_[v] first holds where v's pairs begin.
+    HRESULT hr = vertexEnds_.Allocate(static_cast<size_t>(dense), 0);
     if (FAILED(hr)) return hr;
-    for (int v = 0; v <= dense; ++v) vertexStarts_.Add(0);
     int far = 0;
-    for (const ReceivedWeight& r : received_) {
-        if (r.vertex < dense) {
-            ++vertexStarts_[r.vertex + 1];
+    for (int i = 0; i < pairs; ++i) {
+        if (vertices[i] < dense) {
+            if (vertices[i] + 1 < dense) ++vertexEnds_[vertices[i] + 1];
         } else {
             ++far;
         }
     }
-    for (int v = 0; v < dense; ++v) vertexStarts_[v + 1] += vertexStarts_[v];
-    const int denseCount = vertexStarts_[dense];
-    for (int i = 0; i < pairs; ++i) weights.Add(SkinWeight{0, 0.0f});
-    WorkBuffer<int> next;
-    hr = next.Allocate(static_cast<size_t>(dense > 0 ? dense : 1));
-    if (FAILED(hr)) return hr;
-    for (int v = 0; v < dense; ++v) next[v] = vertexStarts_[v];
+    for (int v = 1; v < dense; ++v) vertexEnds_[v] += vertexEnds_[v - 1];
+    const int denseCount = pairs - far;
     WorkBuffer<int> farPairs;  // the received pairs of far vertices, by vertex, then arrival
     hr = farPairs.Allocate(static_cast<size_t>(far));
     if (FAILED(hr)) return hr;
-    for (int i = 0, f = 0; i < pairs; ++i) {
-        const ReceivedWeight& r = received_[i];
-        if (r.vertex < dense) {
-            weights[next[r.vertex]++] = r.pair;
-        } else {
-            farPairs[f++] = i;
+    if (inVertexOrder_) {
+        // Already vertex by vertex, the far ones last: the ends follow from the counts.
+        for (int v = 0; v + 1 < dense; ++v) vertexEnds_[v] = vertexEnds_[v + 1];
+        if (dense > 0) vertexEnds_[dense - 1] = denseCount;
+        for (int f = 0; f < far; ++f) farPairs[f] = denseCount + f;
+        groupedPairs_ = receivedPairs_.GetData();
+    } else {
+        hr = weights.Allocate(static_cast<size_t>(pairs));
+        if (FAILED(hr)) return hr;
+        for (int i = 0, f = 0; i < pairs; ++i) {
+            const int v = vertices[i];
+            if (v < dense) {
+                weights[vertexEnds_[v]++] = receivedPairs_[i];  // vertexEnds_[v] ends up at v's end
+            } else {
+                farPairs[f++] = i;
+            }
         }
+        std::stable_sort(farPairs.Data(), farPairs.Data() + far,
+                         [&](int x, int y) { return vertices[x] < vertices[y]; });
+        for (int f = 0; f < far; ++f) weights[denseCount + f] = receivedPairs_[farPairs[f]];
+        groupedPairs_ = weights.Data();
     }
-    std::stable_sort(farPairs.Data(), farPairs.Data() + far,
-                     [&](int x, int y) { return received_[x].vertex < received_[y].vertex; });
     for (int f = 0; f < far; ++f) {
-        const ReceivedWeight& r = received_[farPairs[f]];
-        weights[denseCount + f] = r.pair;
-        if (farVertices_.GetSize() == 0 || farVertices_[farVertices_.GetSize() - 1].vertex != r.vertex) {
-            hr = farVertices_.Add(FarVertex{r.vertex, denseCount + f, 0});
+        const int v = vertices[farPairs[f]];
+        if (farVertices_.GetSize() == 0 || farVertices_[farVertices_.GetSize() - 1].vertex != v) {
+            hr = farVertices_.Add(FarVertex{v, denseCount + f, 0});
             if (FAILED(hr)) return hr;
         }
         ++farVertices_[farVertices_.GetSize() - 1].count;
@@ -111,9 +121,9 @@ const SkinWeight* CNodeSkinCluster::WeightsOf(int vertex, int* count) {
     if (vertex < 0) return nullptr;
     if (!grouped_ && FAILED(GroupWeights())) return nullptr;
     int start = 0;
-    if (vertex < vertexStarts_.GetSize() - 1) {
-        start = vertexStarts_[vertex];
-        *count = vertexStarts_[vertex + 1] - start;
+    if (static_cast<size_t>(vertex) < vertexEnds_.Size()) {
+        start = vertex > 0 ? vertexEnds_[vertex - 1] : 0;
+        *count = vertexEnds_[vertex] - start;
     } else {
         const FarVertex* begin = farVertices_.begin();
         const FarVertex* end = farVertices_.end();
@@ -123,5 +133,5 @@ const SkinWeight* CNodeSkinCluster::WeightsOf(int vertex, int* count) {
         start = it->start;
         *count = it->count;
     }
-    return *count > 0 ? weights.GetData() + start : nullptr;
+    return *count > 0 ? groupedPairs_ + start : nullptr;
 }

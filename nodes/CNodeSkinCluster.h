@@ -2,6 +2,7 @@
 // Mesh construction reads the weights of each scene vertex through WeightsOf.
 #pragma once
 #include "nodes/CNode.h"
+#include "nodes/WorkBuffer.h"
 
 // One (influence number, weight) pair of a scene vertex, as read: never normalised, sorted or merged.
 struct SkinWeight {
@@ -34,10 +35,6 @@ public:
     GrowableArray<CNode*> influences;
 
 private:
-    struct ReceivedWeight {
-        int vertex;
-        SkinWeight pair;
-    };
     struct FarVertex {
         int vertex;
         int start;
@@ -46,13 +43,18 @@ private:
     // Groups the pairs received so far by vertex, each vertex's pairs in arrival order.
     HRESULT GroupWeights();
 
-    GrowableArray<ReceivedWeight> received_;  // every pair, in arrival order
+    // Every pair in arrival order, and the vertex it was given for.
+    GrowableArray<SkinWeight> receivedPairs_;
+    GrowableArray<int> receivedVertices_;
+    bool inVertexOrder_ = true;  // no vertex number arrived below an earlier one
     bool grouped_ = false;
-    // After grouping: weights holds every pair, vertex by vertex. A vertex v below
-    // vertexStarts_.GetSize() - 1 has its pairs from vertexStarts_[v] to vertexStarts_[v + 1]; a vertex
-    // numbered far beyond what arrived is listed in farVertices_ (by number) instead, so that no
-    // list grows to reach a number written in the file.
-    GrowableArray<SkinWeight> weights;
-    GrowableArray<int> vertexStarts_;
+    // After grouping, the pairs vertex by vertex: the received pairs themselves when they arrived in
+    // vertex order, otherwise `weights`. A vertex v below vertexEnds_.Size() has its pairs from
+    // vertexEnds_[v - 1] (0 for v = 0) up to vertexEnds_[v]; a vertex numbered far beyond what
+    // arrived is listed in farVertices_ (by number) instead, so that no list grows to reach a
+    // number written in the file.
+    WorkBuffer<SkinWeight> weights;
+    const SkinWeight* groupedPairs_ = nullptr;
+    WorkBuffer<int> vertexEnds_;
     GrowableArray<FarVertex> farVertices_;
 };

@@ -105,4 +105,22 @@ TEST(CNodeSkinCluster, FarVertexNumbersDoNotGrowAList) {
     EXPECT_EQ(PairsOf(skin, 2000000000), (Pairs{{7, 0.5f}, {8, 0.5f}}));
 }
 
+// Pairs that arrive vertex by vertex (as files write them) are answered the same way.
+TEST(CNodeSkinCluster, PairsInVertexOrderWithFarVertices) {
+    CNodeSkinCluster skin;
+    skin.AddWeight(0, 1, 0.5f);
+    skin.AddWeight(0, 2, 0.5f);
+    skin.AddWeight(2, 3, 1.0f);
+    skin.AddWeight(100000, 4, 1.0f);
+    skin.AddWeight(2000000000, 5, 0.25f);
+    skin.AddWeight(2000000000, 6, 0.75f);
+    EXPECT_EQ(PairsOf(skin, 0), (Pairs{{1, 0.5f}, {2, 0.5f}}));
+    EXPECT_EQ(PairsOf(skin, 1), Pairs{});
+    EXPECT_EQ(PairsOf(skin, 2), (Pairs{{3, 1.0f}}));
+    EXPECT_EQ(PairsOf(skin, 3), Pairs{});
+    EXPECT_EQ(PairsOf(skin, 100000), (Pairs{{4, 1.0f}}));
+    EXPECT_EQ(PairsOf(skin, 2000000000), (Pairs{{5, 0.25f}, {6, 0.75f}}));
+    EXPECT_EQ(PairsOf(skin, 2000000001), Pairs{});
+}
+
 }  // namespace
