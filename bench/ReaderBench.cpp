@@ -1,61 +1,96 @@
-// Benchmark of the statement reader on a large mesh text generated in memory (vertex positions,
-// edges, texture coordinates and face records as Maya writes them), in bytes read per second.
+// Benchmark of the statement reader on a large mesh text generated in memory as Maya writes one
+// (vertex positions, texture coordinates, edges, face records, normals), in bytes read per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "nodes/CNode.h"
+#include "scene/NodeFactory.h"
 #include "scene/StatementReader.h"
 
 namespace {
 
-// Mesh data of about the given size. kinds: bit 0 vertices, bit 1 edges, bit 2 faces with their
-// texture-coordinate records, bit 3 texture coordinates.
-std::string MeshText(size_t targetBytes, unsigned kinds) {
-    std::string text;
-    text.reserve(targetBytes + (1 << 20));
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
-    std::uniform_int_distribution<int> index(0, 999999);
-    char line[256];
-    int statement = 0;
-    while (text.size() < targetBytes) {
-        text += "createNode mesh -n \"meshShape" + std::to_string(statement++) + "\" -p \"mesh\";\n";
-        text += "\tsetAttr -k off \".v\";\n\tsetAttr \".vir\" yes;\n";
-        if (kinds & 1) {
-            text += "\tsetAttr \".vt[0:9999]\"";
-            for (int i = 0; i < 10000; ++i) {
-                std::snprintf(line, sizeof line, (i % 2) ? " %.9g %.9g %.9g" : "\n\t\t%.9g %.9g %.9g", coord(rng),
-                              coord(rng), coord(rng) * 1e-3f);
-                text += line;
+enum Kinds : unsigned { kVertices = 1, kUVs = 2, kEdges = 4, kFaces = 8, kNormals = 16, kAll = 31 };
+
+// A grid of side n as one mesh node, in statements of up to 166 values per line group, the way
+// Maya breaks them; positions and coordinates written with eight significant digits.
+std::string GridMeshText(int n, unsigned kinds) {
+    std::string text = "//Maya ASCII 2020 scene\ncreateNode transform -n \"grid\";\n"
+                       "createNode mesh -n \"gridShape\" -p \"grid\";\n\tsetAttr -k off \".v\";\n";
+    char buf[160];
+    const int vertices = (n + 1) * (n + 1);
+    auto values = [&](const char* path, int count, int perItem, auto&& item) {
+        for (int first = 0; first < count; first += 500) {
+            const int last = std::min(count, first + 500) - 1;
+            std::snprintf(buf, sizeof buf, "\tsetAttr \"%s[%d:%d]\"", path, first, last);
+            text += buf;
+            for (int i = first; i <= last; ++i) {
+                text += (i - first) % perItem == 0 ? "\n\t\t" : " ";
+                item(i);
             }
             text += ";\n";
         }
-        if (kinds & 8) {
-            text += "\tsetAttr \".uvst[0].uvsp[0:9999]\" -type \"float2\"";
-            for (int i = 0; i < 10000; ++i) {
-                std::snprintf(line, sizeof line, (i % 3) ? " %.7g %.7g" : "\n\t\t%.7g %.7g", coord(rng) / 100 + 0.5f,
-                              coord(rng) / 100 + 0.5f);
-                text += line;
+    };
+    auto coordinate = [&](double v) {
+        std::snprintf(buf, sizeof buf, "%.8g", v);
+        text += buf;
+    };
+    if (kinds & kVertices) {
+        values(".vt", vertices, 2, [&](int i) {
+            const double x = (i % (n + 1)) * 0.0731 - 3.7, z = (i / (n + 1)) * 0.0731 - 3.7;
+            coordinate(x);
+            text += ' ';
+            coordinate(0.25 * std::sin(x * 1.3) * std::cos(z * 0.7));
+            text += ' ';
+            coordinate(z);
+        });
+    }
+    if (kinds & kUVs) {
+        text += "\tsetAttr \".uvst[0].uvsn\" -type \"string\" \"map1\";\n";
+        values(".uvst[0].uvsp", vertices, 3, [&](int i) {
+            coordinate((i % (n + 1)) / double(n) * 0.98 + 0.01);
+            text += ' ';
+            coordinate((i / (n + 1)) / double(n) * 0.98 + 0.01);
+        });
+    }
+    // Edges: the horizontal ones of each row, then the vertical ones.
+    const int horizontal = n * (n + 1);
+    if (kinds & kEdges) {
+        values(".ed", 2 * horizontal, 3, [&](int e) {
+            int a, b;
+            if (e < horizontal) {
+                a = (e / n) * (n + 1) + e % n;
+                b = a + 1;
+            } else {
+                a = e - horizontal;
+                b = a + n + 1;
             }
-            text += ";\n";
-        }
-        if (kinds & 2) {
-            text += "\tsetAttr \".ed[0:9999]\"";
-            for (int i = 0; i < 10000; ++i) {
-                std::snprintf(line, sizeof line, (i % 3) ? " %d %d %d" : "\n\t\t%d %d %d", index(rng), index(rng), i & 1);
-                text += line;
-            }
-            text += ";\n";
-        }
-        if (kinds & 4) {
-            text += "\tsetAttr -s 10000 \".fc[0:9999]\" -type \"polyFaces\" ";
-            for (int i = 0; i < 10000; ++i) {
-                std::snprintf(line, sizeof line, "\n\t\tf 4 %d %d %d %d\n\t\tmu 0 4 %d %d %d %d", index(rng), -index(rng),
-                              index(rng), index(rng), index(rng), index(rng), index(rng), index(rng));
-                text += line;
+            std::snprintf(buf, sizeof buf, "%d %d %d", a, b, (e % 7) == 0);
+            text += buf;
+        });
+    }
+    if (kinds & kNormals) {
+        values(".n", 4 * n * n, 2, [&](int i) {
+            std::snprintf(buf, sizeof buf, "%.8g %.8g %.8g", 0.01 * (i % 97), 0.99999881 - 0.0001 * (i % 13), -0.0023841858);
+            text += buf;
+        });
+    }
+    if (kinds & kFaces) {
+        for (int first = 0; first < n * n; first += 500) {
+            const int last = std::min(n * n, first + 500) - 1;
+            std::snprintf(buf, sizeof buf, "\tsetAttr -s %d \".fc[%d:%d]\" -type \"polyFaces\" ", last - first + 1, first, last);
+            text += buf;
+            for (int f = first; f <= last; ++f) {
+                const int row = f / n, col = f % n;
+                const int bottom = row * n + col, top = (row + 1) * n + col;
+                const int left = horizontal + row * (n + 1) + col, right = left + 1;
+                const int v = row * (n + 1) + col;
+                std::snprintf(buf, sizeof buf, "\n\t\tf 4 %d %d %d %d\n\t\tmu 0 4 %d %d %d %d", bottom, right, -top - 1,
+                              -left - 1, v, v + 1, v + n + 2, v + n + 1);
+                text += buf;
             }
             text += ";\n";
         }
@@ -63,27 +98,48 @@ std::string MeshText(size_t targetBytes, unsigned kinds) {
     return text;
 }
 
-void Read(benchmark::State& state, unsigned kinds) {
-    const std::string text = MeshText(64u << 20, kinds);
+// Makes a plain node for every type, so that the reader's own work is measured: every value is
+// read, converted and passed on, and absorbed by the base operations.
+class PlainNodes : public NodeFactory {
+public:
+    Outcome Create(std::string_view, CNode** node) override {
+        *node = new CNode();
+        return Outcome::kNode;
+    }
+};
+
+constexpr int kGrid = 450;  // about 55 MB of mesh text, normals included
+
+void Read(benchmark::State& state, unsigned kinds, bool realNodes) {
+    const std::string text = GridMeshText(kGrid, kinds);
+    PlainNodes plain;
     for (auto _ : state) {
         GrowableArray<CNode*> nodes;
-        ReadStatements(text.data(), text.size(), nodes);
+        if (realNodes) ReadStatements(text.data(), text.size(), nodes);
+        else ReadStatements(text.data(), text.size(), nodes, plain);
         benchmark::DoNotOptimize(nodes.GetSize());
         for (CNode* n : nodes) delete n;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
-void BM_ReadMesh(benchmark::State& state) { Read(state, 1 | 2 | 4 | 8); }
-void BM_ReadVertices(benchmark::State& state) { Read(state, 1); }
-void BM_ReadEdges(benchmark::State& state) { Read(state, 2); }
-void BM_ReadFaces(benchmark::State& state) { Read(state, 4); }
-void BM_ReadUVs(benchmark::State& state) { Read(state, 8); }
+// The reader alone, on each kind of mesh data and on the whole mesh.
+void BM_Reader_Vertices(benchmark::State& state) { Read(state, kVertices, false); }
+void BM_Reader_UVs(benchmark::State& state) { Read(state, kUVs, false); }
+void BM_Reader_Edges(benchmark::State& state) { Read(state, kEdges, false); }
+void BM_Reader_Faces(benchmark::State& state) { Read(state, kFaces, false); }
+void BM_Reader_Normals(benchmark::State& state) { Read(state, kNormals, false); }
+void BM_Reader_WholeMesh(benchmark::State& state) { Read(state, kAll, false); }
+// The same whole mesh into the mesh node of the node type table, which stores what it receives.
+void BM_ReaderAndMeshNode_WholeMesh(benchmark::State& state) { Read(state, kAll, true); }
 
-BENCHMARK(BM_ReadMesh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadVertices)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadEdges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFaces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadUVs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_Vertices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_UVs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_Edges)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_Faces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_Normals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reader_WholeMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderAndMeshNode_WholeMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,7 +28,6 @@ public:
         return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
     }
 
-    bool AtEnd() const { return p_ >= end_; }
     void SkipWhiteSpace() { p_ = NextNonWhite(p_); }
     // The next character (0 to 255), not consumed, or kEnd.
     int Peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : kEnd; }
@@ -149,9 +148,10 @@ public:
     }
 
 private:
-    // The window: the 64 characters from base_, with a mask of their white space (bit i for
-    // base_[i]; characters at or after the end count as white space) and, when the text goes on
-    // for kTokenRoom characters after the window ("full"), a mask of their decimal digits.
+    // The window: the 64 characters from base_ with a mask of their white space and one of their
+    // decimal digits (bit i for base_[i]; characters at or after the end count as white space). A
+    // window is "full" when the text goes on for kTokenRoom characters after it, so that a number
+    // token in it may be converted by loads of whole words.
     static constexpr int kWindow = 64;
     // A full window serves until the input has gone this far into it; any other one is looked at
     // afresh each time.

@@ -76,6 +76,13 @@ inline std::uint64_t DigitValue(std::uint64_t w, int n) {
     return static_cast<std::uint32_t>(v);
 }
 
+// The same for n from 0 to 4, in 32 bits.
+inline std::uint32_t DigitValue4(std::uint64_t w, int n) {
+    std::uint32_t v = static_cast<std::uint32_t>((w & 0x0F0F0F0FULL) << (32 - 8 * n));
+    v = (v * 10) + (v >> 8);  // bytes 0 and 2: the two pairs
+    return (v & 0xFF) * 100 + ((v >> 16) & 0xFF);
+}
+
 // The same for n from 1 to 8, with one shift.
 inline std::uint64_t DigitValue1To8(std::uint64_t w, int n) {
     std::uint64_t v = (w & 0x0F0F0F0F0F0F0F0FULL) << (64 - 8 * n);
@@ -135,29 +142,36 @@ inline bool ParseFloatToken(const char* s, int len, std::uint64_t digits, float*
     using namespace number_text_detail;
     const bool negative = *s == '-';
     const int sign = negative | (*s == '+');
-    const int integerDigits = RunLength(digits >> sign);
-    const int point = sign + integerDigits;
+    const std::uint64_t d = digits >> sign;
+    const int integerDigits = RunLength(d);
+    if (integerDigits > 8) return false;
+    // After the integer digits: nothing, or a point and the fraction's digits up to the end.
+    const int rest = len - sign - integerDigits;
     int fractionDigits = 0;
-    if (point < len) {
-        if (s[point] != '.') return false;
-        fractionDigits = RunLength(digits >> (point + 1));
-        if (point + 1 + fractionDigits != len) return false;
+    if (rest != 0) {
+        if (s[sign + integerDigits] != '.') return false;
+        fractionDigits = rest - 1;
+        if (RunLength(d >> (integerDigits + 1)) != fractionDigits || fractionDigits > 12) return false;
     }
-    if (integerDigits + fractionDigits == 0 || integerDigits > 8 || fractionDigits > 12 ||
-        integerDigits + fractionDigits > 18) {
-        return false;
+    if (integerDigits + fractionDigits == 0) return false;  // "", "-", "." and the like
+    // The digits' value: the integer part (usually of few digits), and the fraction in one part of
+    // up to eight digits or, rarely, two.
+    const std::uint64_t w = Load8(s + sign);
+    const std::uint64_t whole = integerDigits <= 4 ? DigitValue4(w, integerDigits) : DigitValue(w, integerDigits);
+    const char* fraction = s + sign + integerDigits + 1;
+    std::uint64_t m;
+    if (fractionDigits <= 8) [[likely]] {
+        m = whole * kPowersOfTen64[fractionDigits] + DigitValue(Load8(fraction), fractionDigits);  // < 10^16
+    } else {
+        if (whole > 1) return false;  // at least 2 * 10^9: not below 2^30
+        const int low = fractionDigits - 8;
+        m = (whole * kPowersOfTen64[8] + DigitValue(Load8(fraction), 8)) * kPowersOfTen64[low] +
+            DigitValue(Load8(fraction + 8), low);  // < 2 * 10^12
     }
-    // The digits' value, exact below 10^18; the fraction in two parts of up to eight. Below 2^30
-    // and over at most 10^12, the double quotient rounds to the correctly rounded float (see
-    // ParseFloat's short path).
-    const int low = fractionDigits > 8 ? fractionDigits - 8 : 0;
-    const char* fraction = s + point + 1;
-    const std::uint64_t m = (DigitValue(Load8(s + sign), integerDigits) * kPowersOfTen64[fractionDigits - low] +
-                             DigitValue(Load8(fraction), fractionDigits - low)) * kPowersOfTen64[low] +
-                            DigitValue(Load8(fraction + 8), low);
+    // Below 2^30 and over at most 10^12, the double quotient rounds to the correctly rounded float
+    // (see ParseFloat's short path). The sign goes on before the division (exactly, keeping "-0"
+    // negative), not through an integer register afterwards.
     if (m >= (1u << 30)) return false;
-    // The sign goes on before the division (exactly, keeping "-0" negative), not through an
-    // integer register afterwards.
     *value = static_cast<float>(static_cast<double>(m) * kSigns[negative] / kPowersOfTen[fractionDigits]);
     return true;
 }
