@@ -1,0 +1,151 @@
+// Damaged copies of every real scene and of the bundled sample, through the whole loader: cut short,
+// bytes flipped and inserted, numbers and indices made hostile, paths swapped, statements doubled
+// and dropped. None may crash, hang, trip a sanitizer or load an inconsistent scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/robustness/LoadCheck.h"
+#include "tests/robustness/SceneDamage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path RealDataDir() {
+    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
+    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
+}
+
+fs::path SampleScene() { return fs::path(QUORLIN_BINARY_DIR) / "samples" / "sample.ma"; }
+
+std::vector<fs::path> Sources() {
+    std::vector<fs::path> scenes;
+    std::error_code ec;
+    if (fs::is_regular_file(SampleScene(), ec)) scenes.push_back(SampleScene());
+    const fs::path root = RealDataDir();
+    std::vector<fs::path> real;
+    if (fs::is_directory(root, ec)) {
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (it->is_regular_file(ec) && it->path().extension() == ".ma") real.push_back(it->path());
+        }
+    }
+    std::sort(real.begin(), real.end());
+    scenes.insert(scenes.end(), real.begin(), real.end());
+    return scenes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::uint64_t HashName(const std::string& name) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// QUORLIN_DAMAGE_SCALE multiplies the number of cases (a deeper search by hand); 1 by default.
+double DamageScale() {
+    const char* env = std::getenv("QUORLIN_DAMAGE_SCALE");
+    const double scale = env && *env ? std::atof(env) : 1.0;
+    return scale > 0 ? scale : 1.0;
+}
+
+// Texts above this size are damaged mostly in a prefix of about this size, cut at a statement's end,
+// so that a big scene costs about as much as a small one; a few cases take the whole text.
+constexpr size_t kPrefixBytes = 160 * 1024;
+
+std::string PrefixAtStatementEnd(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t cut = text.find(";\n", bytes);
+    return cut == std::string::npos ? text : text.substr(0, cut + 2);
+}
+
+// Cases of each kind for one text: per kind, count cases with seeds of their own; cuts spread evenly.
+std::vector<DamageCase> MakeCases(std::uint64_t seed, int perKind) {
+    static constexpr DamageKind kKinds[] = {
+        DamageKind::kTruncate,      DamageKind::kTruncateNumber, DamageKind::kTruncateQuoted,
+        DamageKind::kTruncateBracket, DamageKind::kFlipBytes,    DamageKind::kInsertBytes,
+        DamageKind::kHostileNumber, DamageKind::kHostileIndex,   DamageKind::kBracketNumber,
+        DamageKind::kSwapPath,      DamageKind::kDuplicateStatement, DamageKind::kDeleteStatement,
+    };
+    std::vector<DamageCase> cases;
+    DamageRandom random(seed);
+    for (DamageKind kind : kKinds) {
+        // Index mutations find most faults: twice as many of them.
+        const int count = kind == DamageKind::kHostileIndex || kind == DamageKind::kBracketNumber ? 2 * perKind : perKind;
+        for (int i = 0; i < count; ++i) {
+            const double jitter = static_cast<double>(random.Below(1000)) / 1000.0;
+            cases.push_back({kind, random.Next(), (i + jitter) / count});
+        }
+    }
+    return cases;
+}
+
+class DamagedScene : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(DamagedScene, LoadsSoundlyAfterDamage) {
+    const fs::path source = GetParam();
+    const std::string original = ReadFile(source);
+    ASSERT_FALSE(original.empty()) << source;
+    const std::string name = source.filename().string();
+    const std::uint64_t seed = HashName(name);
+    const double scale = DamageScale();
+    LoadCheck check;
+
+    // The undamaged scene first: the checks hold for sound input too.
+    EXPECT_TRUE(check.Run(original, name + " undamaged"));
+
+    const bool big = original.size() > kPrefixBytes;
+    const SceneText prefix(PrefixAtStatementEnd(original, kPrefixBytes));
+    const int perKind = std::max(1, static_cast<int>(6 * scale));
+    int failures = 0;
+    for (const DamageCase& c : MakeCases(seed, perKind)) {
+        std::string account;
+        const std::string damaged = prefix.Damage(c, &account);
+        const ::testing::AssertionResult result = check.Run(damaged, name + (big ? " prefix " : " ") + account);
+        EXPECT_TRUE(result);
+        if (!result && ++failures >= 10) break;
+    }
+    if (big) {
+        // The whole big text, a few times: cuts late in the file and damage far into it.
+        const SceneText whole(original);
+        const int wholeCases = std::max(1, static_cast<int>(scale));
+        DamageRandom random(seed ^ 0x5bd1e995);
+        for (DamageKind kind : {DamageKind::kTruncateNumber, DamageKind::kHostileIndex, DamageKind::kFlipBytes}) {
+            for (int i = 0; i < wholeCases; ++i) {
+                std::string account;
+                const std::string damaged = whole.Damage({kind, random.Next(), 0.5 + 0.5 * (i + 0.5) / wholeCases}, &account);
+                EXPECT_TRUE(check.Run(damaged, name + " whole " + account));
+            }
+        }
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<fs::path>& info) {
+    std::string name = info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DamagedScene, ::testing::ValuesIn(Sources()), CaseName);
+
+TEST(DamagedRealScenes, Present) {
+    std::error_code ec;
+    if (!fs::is_directory(RealDataDir(), ec)) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    EXPECT_GT(Sources().size(), 1u);
+}
+
+}  // namespace

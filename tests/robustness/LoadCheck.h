@@ -1,0 +1,29 @@
+// LoadCheck: runs one scene text through the whole loader (Load, animation, palette, bone lines,
+// Clear) and checks that the loaded state holds together; a watchdog ends a run that hangs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class LoadCheck {
+public:
+    // Scene files are written into a folder of their own, removed again with this object.
+    LoadCheck();
+    ~LoadCheck();
+    LoadCheck(const LoadCheck&) = delete;
+    LoadCheck& operator=(const LoadCheck&) = delete;
+
+    // Writes text as a scene file, loads it, plays and draws it, clears it. Success when Load
+    // succeeded or failed cleanly and everything loaded was consistent. label names the case in
+    // failure messages and in the note printed should the run crash or hang.
+    ::testing::AssertionResult Run(std::string_view text, const std::string& label);
+
+    // Seconds after which a single run counts as hung.
+    static constexpr int kHangSeconds = 60;
+
+private:
+    std::filesystem::path folder_;
+    int written_ = 0;
+};
