@@ -14,6 +14,9 @@
 namespace {
 
 constexpr DWORD kNone = 0xFFFFFFFFu;
+// Above this sum of squared vertex valences per index a range is ordered by the FIFO optimiser; an
+// ordinary mesh (valence about 6) stays far below it.
+constexpr unsigned long long kMaxValenceSquaresPerIndex = 64;
 
 // order[new face] = old face: faces stably sorted by attribute.
 void SortFacesByAttribute(const std::vector<DWORD>& attributes, std::vector<DWORD>& order) {
@@ -126,6 +129,7 @@ HRESULT ID3DXMesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD*
             std::vector<DWORD> localOf(verts, kNone), globals, localIn, localOut, source;
             std::vector<int> localTurn;
             std::vector<DWORD> rangeOrder;
+            std::vector<unsigned> valence;
             for (const D3DXATTRIBUTERANGE& r : table) {
                 const size_t n = r.FaceCount;
                 DWORD* idx = &newIndices[size_t(r.FaceStart) * 3];
@@ -140,7 +144,18 @@ HRESULT ID3DXMesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD*
                     }
                     localIn[i] = l;
                 }
-                meshopt_optimizeVertexCache(localOut.data(), localIn.data(), n * 3, globals.size());
+                // The cache optimiser's time grows with the square of a vertex's triangle count (a
+                // fan of 40000 triangles around one vertex takes seconds); ranges with such vertices
+                // take the linear FIFO optimiser instead.
+                valence.assign(globals.size(), 0);
+                for (size_t i = 0; i < n * 3; ++i) ++valence[localIn[i]];
+                unsigned long long valenceSquares = 0;
+                for (unsigned long long d : valence) valenceSquares += d * d;
+                if (valenceSquares > kMaxValenceSquaresPerIndex * n * 3) {
+                    meshopt_optimizeVertexCacheFifo(localOut.data(), localIn.data(), n * 3, globals.size(), 16);
+                } else {
+                    meshopt_optimizeVertexCache(localOut.data(), localIn.data(), n * 3, globals.size());
+                }
                 if (wantFaceMap) {
                     MatchTriangles(localIn.data(), localOut.data(), n, source, localTurn);
                     rangeOrder.assign(order.begin() + r.FaceStart, order.begin() + r.FaceStart + n);
