@@ -234,10 +234,11 @@ LoadCheck::LoadCheck() {
 
 LoadCheck::~LoadCheck() {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    fs::remove(folder_, ec);  // only when empty: files of failed cases stay
 }
 
-::testing::AssertionResult LoadCheck::Run(std::string_view text, const std::string& label) {
+::testing::AssertionResult LoadCheck::Run(std::string_view text, const std::string& label,
+                                          const std::function<void(CSceneLoader&, HRESULT)>& inspect) {
     const fs::path path = folder_ / ("case" + std::to_string(++written_) + ".ma");
     {
         std::ofstream out(path, std::ios::binary);
@@ -254,6 +255,7 @@ LoadCheck::~LoadCheck() {
         const HRESULT hr = loader.Load(&device, BytesToWide(path.string()).c_str());
         long long frames = 0;
         faults = StateFaults(loader, &frames);
+        if (inspect) inspect(loader, hr);
         if (SUCCEEDED(hr) && loader.rootFrame == nullptr) faults += "loaded without a root frame; ";
         if (faults.empty()) {
             for (float seconds : {0.0f, 0.1f, 0.5f, 3.0f, 1000.0f}) loader.UpdateAnimation(seconds);
@@ -279,8 +281,9 @@ LoadCheck::~LoadCheck() {
     if (device.LiveObjects() != 0) faults += std::to_string(device.LiveObjects()) + " device objects left; ";
 
     TheWatchdog().Disarm();
+    // A failing case keeps its file for a closer look.
+    if (!faults.empty()) return ::testing::AssertionFailure() << label << " (file " << path.string() << "): " << faults;
     std::error_code ec;
     fs::remove(path, ec);
-    if (!faults.empty()) return ::testing::AssertionFailure() << label << ": " << faults;
     return ::testing::AssertionSuccess();
 }

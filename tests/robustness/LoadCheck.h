@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "gfx/D3DTypes.h"
+
+class CSceneLoader;
 
 class LoadCheck {
 public:
@@ -18,7 +23,9 @@ public:
     // Writes text as a scene file, loads it, plays and draws it, clears it. Success when Load
     // succeeded or failed cleanly and everything loaded was consistent. label names the case in
     // failure messages and in the note printed should the run crash or hang.
-    ::testing::AssertionResult Run(std::string_view text, const std::string& label);
+    // inspect, when given, sees the loader right after Load (with Load's status) to check more.
+    ::testing::AssertionResult Run(std::string_view text, const std::string& label,
+                                   const std::function<void(CSceneLoader&, HRESULT)>& inspect = {});
 
     // Seconds after which a single run counts as hung.
     static constexpr int kHangSeconds = 60;
