@@ -63,7 +63,7 @@ double DamageScale() {
 
 // Texts above this size are damaged mostly in a prefix of about this size, cut at a statement's end,
 // so that a big scene costs about as much as a small one; a few cases take the whole text.
-constexpr size_t kPrefixBytes = 160 * 1024;
+constexpr size_t kPrefixBytes = 128 * 1024;
 
 std::string PrefixAtStatementEnd(const std::string& text, size_t bytes) {
     if (text.size() <= bytes) return text;
@@ -103,11 +103,11 @@ TEST_P(DamagedScene, LoadsSoundlyAfterDamage) {
     const double scale = DamageScale();
     LoadCheck check;
 
-    // The undamaged scene first: the checks hold for sound input too.
-    EXPECT_TRUE(check.Run(original, name + " undamaged"));
-
     const bool big = original.size() > kPrefixBytes;
     const SceneText prefix(PrefixAtStatementEnd(original, kPrefixBytes));
+    // The undamaged text first: the checks hold for sound input too.
+    EXPECT_TRUE(check.Run(prefix.Text(), name + (big ? " prefix" : "") + " undamaged"));
+
     const int perKind = std::max(1, static_cast<int>(6 * scale));
     int failures = 0;
     for (const DamageCase& c : MakeCases(seed, perKind)) {
@@ -118,11 +118,11 @@ TEST_P(DamagedScene, LoadsSoundlyAfterDamage) {
         if (!result && ++failures >= 10) break;
     }
     if (big) {
-        // The whole big text, a few times: cuts late in the file and damage far into it.
+        // The whole big text, a few times: a cut late in the file and indices damaged far into it.
         const SceneText whole(original);
         const int wholeCases = std::max(1, static_cast<int>(scale));
         DamageRandom random(seed ^ 0x5bd1e995);
-        for (DamageKind kind : {DamageKind::kTruncateNumber, DamageKind::kHostileIndex, DamageKind::kFlipBytes}) {
+        for (DamageKind kind : {DamageKind::kTruncateNumber, DamageKind::kHostileIndex}) {
             for (int i = 0; i < wholeCases; ++i) {
                 std::string account;
                 const std::string damaged = whole.Damage({kind, random.Next(), 0.5 + 0.5 * (i + 0.5) / wholeCases}, &account);

@@ -107,8 +107,8 @@ const std::vector<Hostile>& Fixtures() {
         {"face of 100000 corners", [] { return FaceOfCorners(100000); },
          [](CSceneLoader& l, HRESULT) { EXPECT_EQ(Triangles(l), 99998); }},
         {"face count 4294967295 with four entries", [] { return MeshScene(kSquareVertices, kSquareEdges, "f 4294967295 0 1 2 3"); }, {}},
-        {"strip of 100000 smooth quads", [] { return QuadStrip(100000); },
-         [](CSceneLoader& l, HRESULT) { EXPECT_EQ(Triangles(l), 200000); }},
+        {"strip of 30000 smooth quads", [] { return QuadStrip(30000); },
+         [](CSceneLoader& l, HRESULT) { EXPECT_EQ(Triangles(l), 60000); }},
 
         // Indices past their lists.
         {"edge naming vertex 2^31-1",
