@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/robustness/LoadCheck.h"
@@ -92,16 +92,13 @@ std::vector<DamageCase> MakeCases(std::uint64_t seed, int perKind) {
     return cases;
 }
 
-class DamagedScene : public ::testing::TestWithParam<fs::path> {};
-
-TEST_P(DamagedScene, LoadsSoundlyAfterDamage) {
-    const fs::path source = GetParam();
+// Damages one scene in every way and runs each damaged copy through the loader.
+void DamageAndLoad(const fs::path& source, LoadCheck& check) {
     const std::string original = ReadFile(source);
     ASSERT_FALSE(original.empty()) << source;
     const std::string name = source.filename().string();
     const std::uint64_t seed = HashName(name);
     const double scale = DamageScale();
-    LoadCheck check;
 
     const bool big = original.size() > kPrefixBytes;
     const SceneText prefix(PrefixAtStatementEnd(original, kPrefixBytes));
@@ -132,15 +129,27 @@ TEST_P(DamagedScene, LoadsSoundlyAfterDamage) {
     }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<fs::path>& info) {
-    std::string name = info.param.parent_path().filename().string() + "_" + info.param.stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+// The scenes are dealt to a few shards of about equal size, so that the shards run side by side
+// without each paying for a process of its own per scene.
+constexpr int kShards = 4;
+
+class DamagedScenes : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedScenes, LoadSoundlyAfterDamage) {
+    std::vector<std::pair<std::uintmax_t, fs::path>> bySize;
+    for (const fs::path& source : Sources()) {
+        std::error_code ec;
+        bySize.emplace_back(fs::file_size(source, ec), source);
     }
-    return name;
+    std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    LoadCheck check;
+    for (size_t i = static_cast<size_t>(GetParam()); i < bySize.size(); i += kShards) {
+        SCOPED_TRACE(bySize[i].second.string());
+        DamageAndLoad(bySize[i].second, check);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, DamagedScene, ::testing::ValuesIn(Sources()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Shards, DamagedScenes, ::testing::Range(0, kShards));
 
 TEST(DamagedRealScenes, Present) {
     std::error_code ec;
