@@ -18,6 +18,10 @@ class FrameNameIndex;
 struct Material;
 struct SceneFrame;
 
+// GetMaterialIndex's answer for a shading group that no material node feeds: its faces draw with
+// the scene's default material.
+constexpr int kNoMaterialIndex = -1;
+
 class CNode {
 public:
     CNode() = default;
@@ -54,6 +58,10 @@ public:
     virtual void SetJointOrient(float x, float y, float z) { (void)x; (void)y; (void)z; }
     virtual void SetBindPose(const D3DXMATRIX& m) { (void)m; }
     virtual void SetScale(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    // The order in which the three rotations apply, 0 to 5: xyz, yzx, zxy, xzy, yxz, zyx.
+    virtual void SetRotateOrder(int order) { (void)order; }
+    // An offset added to scene vertex index's position when the mesh is built; a later one replaces it.
+    virtual void SetTweak(int index, float x, float y, float z) { (void)index; (void)x; (void)y; (void)z; }
     // Hangs the node's frame into the tree under root; index, when given, is the index that built
     // that tree and finds the parent frame in place of a walk.
     virtual void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) { (void)root; (void)index; }

@@ -42,6 +42,10 @@ void CNodeJoint::SetBindPose(const D3DXMATRIX& m) { bindPose = m; }
 
 void CNodeJoint::SetScale(float x, float y, float z) { scale = D3DXVECTOR3(x, y, z); }
 
+void CNodeJoint::SetRotateOrder(int order) {
+    if (order >= 0 && order <= 5) rotateOrder = order;
+}
+
 void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     if (root == nullptr) return;
     SceneFrame* frame = CreateSceneFrame(name ? name->c_str() : nullptr);
@@ -49,6 +53,7 @@ void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     frame->joint = joint;
     frame->restRotation = rotation;
     frame->restScale = scale;
+    frame->rotateOrder = rotateOrder;
 
     D3DXMATRIX step;
     D3DXMatrixRotationX(&frame->jointOrientation, jointOrientation.x);
@@ -56,7 +61,7 @@ void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     D3DXMatrixMultiply(&frame->jointOrientation, &frame->jointOrientation, D3DXMatrixRotationZ(&step, jointOrientation.z));
 
     D3DXMATRIX& local = frame->TransformationMatrix;
-    ComposeLocalMatrix(&local, scale, rotation, frame->jointOrientation);
+    ComposeLocalMatrix(&local, scale, rotation, frame->jointOrientation, rotateOrder);
     local._41 = translation.x;
     local._42 = translation.y;
     local._43 = translation.z;

@@ -15,6 +15,8 @@ public:
     void SetJointOrient(float x, float y, float z) override;
     void SetBindPose(const D3DXMATRIX& m) override;
     void SetScale(float x, float y, float z) override;
+    // 0 to 5 (xyz, yzx, zxy, xzy, yxz, zyx); any other value changes nothing.
+    void SetRotateOrder(int order) override;
     // Builds the node's frame and hangs it under the frame named by the parent name, else under root.
     void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) override;
 
@@ -26,5 +28,6 @@ public:
     D3DXVECTOR3 rotation;      // radians
     D3DXVECTOR3 jointOrientation;  // radians
     D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};
+    int rotateOrder = 0;  // xyz
     bool joint;
 };

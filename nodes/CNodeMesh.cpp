@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "nodes/PrefixedInteger.h"
+#include "nodes/WorkBuffer.h"
 
 CNodeMesh::CNodeMesh() = default;
 CNodeMesh::~CNodeMesh() = default;
@@ -49,4 +50,29 @@ void CNodeMesh::PadFaceUVs() {
     for (int f = faceUVs.GetSize(); f < faces.GetSize(); ++f) {
         if (FAILED(faceUVs.AddZeros(faces.ListSize(f)))) return;
     }
+}
+
+void CNodeMesh::SetTweak(int index, float x, float y, float z) {
+    if (index < 0) return;
+    tweaks.Add(VertexTweak{index, D3DXVECTOR3(x, y, z)});
+}
+
+void CNodeMesh::ApplyTweaks() {
+    const int count = positions.GetSize();
+    if (tweaks.GetSize() == 0 || count == 0) {
+        tweaks.RemoveAll();
+        return;
+    }
+    // A tweak set again replaces the earlier value: walking from the last, only the first one met
+    // for each vertex is added.
+    WorkBuffer<BYTE> done;
+    if (FAILED(done.Allocate(static_cast<size_t>(count), BYTE{0}))) return;
+    for (int t = tweaks.GetSize() - 1; t >= 0; --t) {
+        const VertexTweak& tweak = tweaks[t];
+        if (tweak.index >= count || done[tweak.index]) continue;
+        done[tweak.index] = 1;
+        D3DXVECTOR3& p = positions[tweak.index];
+        p = D3DXVECTOR3(p.x + tweak.offset.x, p.y + tweak.offset.y, p.z + tweak.offset.z);
+    }
+    tweaks.RemoveAll();
 }

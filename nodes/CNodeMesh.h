@@ -34,6 +34,8 @@ public:
     void AssignFaces(int first, int last, int group) override;
     // Gives every face that has no texture-coordinate list yet a list of zeros.
     void PadFaceUVs() override;
+    // Records a vertex tweak (".pt"); CreateMesh adds it to that vertex's position.
+    void SetTweak(int index, float x, float y, float z) override;
     // Builds the drawable mesh; leaves *mesh untouched when the node yields no triangle or on failure.
     HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) override;
 
@@ -45,6 +47,9 @@ public:
     int CornerSceneVertex(int corner) const;
     // The node connected to object group group, or null.
     CNode* GroupEngine(int group) const;
+    // Adds to every vertex the last tweak recorded for it; tweaks of vertices that do not exist are
+    // dropped. The tweaks are used up.
+    void ApplyTweaks();
 
     GrowableArray<D3DXVECTOR3> positions;  // scene vertices in order received
     GrowableArray<D3DXVECTOR2> uvs;        // texture coordinates in order received, unchanged
@@ -55,4 +60,10 @@ public:
     FaceGroupAssignments faceGroups;
     // The node connected at each object-group number; not owned.
     std::unordered_map<int, CNode*> groupEngines;
+    // Vertex tweaks in arrival order: a vertex number and the offset of its position.
+    struct VertexTweak {
+        int index;
+        D3DXVECTOR3 offset;
+    };
+    GrowableArray<VertexTweak> tweaks;
 };

@@ -1,4 +1,4 @@
-// CNodePhong: phong and blinn material nodes: colour and texture file name, and the Material record they become.
+// CNodePhong: phong, blinn and lambert material nodes: colour and texture file name, and the Material record they become.
 #pragma once
 #include "nodes/CNode.h"
 

@@ -1,5 +1,5 @@
 // CNodeShadingEngine: a shading group answers the material index of the node connected to its
-// surface shader; chains of groups are followed without recursion and rings end with 0.
+// surface shader; chains of groups are followed without recursion and rings end with no material.
 #include "nodes/CNodeShadingEngine.h"
 
 namespace {
@@ -24,7 +24,7 @@ int CNodeShadingEngine::GetMaterialIndex() {
     // Follow the chain of shading groups to the first node that is not one: its answer is every
     // passed group's answer. A group met twice closes a ring, which reaches no material.
     const std::uint64_t search = ++g_searches;
-    int answer = 0;
+    int answer = kNoMaterialIndex;
     CNodeShadingEngine* group = this;
     while (true) {
         if (group->knownAt_ == g_connections) {

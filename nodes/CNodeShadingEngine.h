@@ -10,8 +10,9 @@ public:
 
     // attribute "ss" (exactly): other becomes the material node; any other attribute changes nothing.
     void Connect(CNode* other, std::u16string_view attribute) override;
-    // The material index of the material node; 0 when none is connected. A shading group connected
-    // to another shading group answers what that one answers; a ring of them answers 0.
+    // The material index of the material node; kNoMaterialIndex when none is connected. A shading
+    // group connected to another shading group answers what that one answers; a ring of them
+    // answers kNoMaterialIndex.
     int GetMaterialIndex() override;
 
     CNode* materialNode = nullptr;
@@ -19,7 +20,7 @@ public:
 private:
     // The answer found by the last search, valid while no shading group has changed its material
     // node since; it lets every group of a long chain answer in constant time.
-    int knownIndex_ = 0;
+    int knownIndex_ = kNoMaterialIndex;
     std::uint64_t knownAt_ = 0;
     std::uint64_t visit_ = 0;
 };

@@ -5,5 +5,6 @@
 
 DWORD GroupMaterialIndex(CNode* engine, int group) {
     if (engine == nullptr) return static_cast<DWORD>(group);
-    return static_cast<DWORD>(engine->GetMaterialIndex());
+    const int index = engine->GetMaterialIndex();
+    return index < 0 ? kDefaultMaterialAttribute : static_cast<DWORD>(index);
 }

@@ -90,7 +90,7 @@ TEST(CNodeShadingEngine, AnswersItsSurfaceShadersIndex) {
     CNode* sg = nodes.list[3];
     CNode* empty = nodes.list[4];
     EXPECT_EQ(sg->GetMaterialIndex(), 1);
-    EXPECT_EQ(empty->GetMaterialIndex(), 0);
+    EXPECT_EQ(empty->GetMaterialIndex(), kNoMaterialIndex);
     EXPECT_EQ(dynamic_cast<CNodeShadingEngine*>(empty)->materialNode, nullptr);
     sg->Connect(nodes.list[0], u"ss");  // a later connection replaces the earlier
     EXPECT_EQ(sg->GetMaterialIndex(), 0);
@@ -101,8 +101,8 @@ TEST(CNodeShadingEngine, ChainsAndRingsOfGroups) {
     // One statement can make two groups each other's surface shader; a file can chain many.
     Nodes ring("createNode shadingEngine -n \"a\";\ncreateNode shadingEngine -n \"b\";\n"
                "connectAttr \"a.ss\" \"b.ss\";\n");
-    EXPECT_EQ(ring.list[0]->GetMaterialIndex(), 0);
-    EXPECT_EQ(ring.list[1]->GetMaterialIndex(), 0);
+    EXPECT_EQ(ring.list[0]->GetMaterialIndex(), kNoMaterialIndex);
+    EXPECT_EQ(ring.list[1]->GetMaterialIndex(), kNoMaterialIndex);
 
     constexpr int kGroups = 100000;
     CNodePhong phong(3);
@@ -117,7 +117,7 @@ TEST(CNodeShadingEngine, ChainsAndRingsOfGroups) {
     EXPECT_EQ(groups[0]->GetMaterialIndex(), 9);
     EXPECT_EQ(groups.back()->GetMaterialIndex(), 3);
     groups.back()->Connect(groups[kGroups / 2 + 1].get(), u"ss");  // close the tail into a ring
-    EXPECT_EQ(groups[kGroups - 2]->GetMaterialIndex(), 0);
+    EXPECT_EQ(groups[kGroups - 2]->GetMaterialIndex(), kNoMaterialIndex);
     EXPECT_EQ(groups[1]->GetMaterialIndex(), 9);
 }
 

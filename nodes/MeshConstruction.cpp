@@ -40,6 +40,7 @@ private:
 }  // namespace
 
 HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSkinCluster* skin) {
+    ApplyTweaks();
     FirstMesh first;
     HRESULT hr = BuildFirstMesh(first);
     if (FAILED(hr)) return hr;

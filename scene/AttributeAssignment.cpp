@@ -187,9 +187,35 @@ void ReadKeys(CTextInput& in, CNode& node, std::string_view) {
     }
 }
 
+// ".wl[A:B].w" (or ".wl[A].w"), the compact form: for each vertex A to B in turn, a count n and n
+// pairs (influence, weight), the statement's ";" ending the records early. A bare ".wl[i].w" with
+// nothing before its ";" passes nothing.
+void ReadCompactWeights(CTextInput& in, CNode& node, std::string_view path) {
+    std::string_view range, rest;
+    TextBetween(path, '[', ']', &range);
+    const std::uint32_t first = IndexUnsigned(range, &rest);
+    const std::uint32_t last = rest.starts_with(':') ? IndexUnsigned(rest.substr(1)) : first;
+    for (std::uint64_t vertex = first; vertex <= last && vertex <= INT32_MAX; ++vertex) {
+        if (AtStatementEnd(in)) return;
+        std::uint32_t count = 0;
+        if (!in.ReadUnsigned(&count)) return;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::int32_t influence;
+            float w;
+            if (!in.ReadInt(&influence) || !in.ReadFloat(&w)) return;
+            node.AddWeight(static_cast<int>(vertex), influence, w);
+        }
+    }
+}
+
 // ".wl[": skin weights of one vertex: the list index from the path's first bracket, the influence
-// range from the bracket after its last point, then one float per influence.
+// range from the bracket after its last point, then one float per influence. A path that ends in
+// "].w" holds the compact form of many vertices instead.
 void ReadWeights(CTextInput& in, CNode& node, std::string_view path) {
+    if (path.ends_with("].w\"")) {
+        ReadCompactWeights(in, node, path);
+        return;
+    }
     std::string_view listText, range, rest;
     TextBetween(path, '[', ']', &listText);
     const std::uint32_t list = IndexUnsigned(listText);
@@ -202,6 +228,36 @@ void ReadWeights(CTextInput& in, CNode& node, std::string_view path) {
         if (!in.ReadFloat(&w)) return;
         node.AddWeight(static_cast<int>(list), static_cast<int>(i), w);
     }
+}
+
+// ".pt[A:B]" (or ".pt[A]"): vertex tweaks of a mesh, an optional type flag, then one float triple
+// per vertex A to B, up to ";".
+void ReadTweaks(CTextInput& in, CNode& node, std::string_view path) {
+    std::string_view range, rest;
+    TextBetween(path, '[', ']', &range);
+    const std::uint32_t first = IndexUnsigned(range, &rest);
+    const std::uint32_t last = rest.starts_with(':') ? IndexUnsigned(rest.substr(1)) : first;
+    in.SkipWhiteSpace();
+    if (in.Peek() == '-') {
+        std::string_view token;
+        if (!in.ReadToken(&token)) return;
+        if (token == "-type" && !in.ReadToken(&token)) return;
+    }
+    for (std::uint64_t vertex = first; vertex <= last && vertex <= INT32_MAX; ++vertex) {
+        if (AtStatementEnd(in)) return;
+        float x, y, z;
+        if (!in.ReadFloat(&x) || !in.ReadFloat(&y) || !in.ReadFloat(&z)) return;
+        node.SetTweak(static_cast<int>(vertex), x, y, z);
+    }
+}
+
+// ".ro": a rotate order, taken only from a single token that is an integer 0 to 5 (a glued ";"
+// allowed). Any other token (a shading group's "yes") passes nothing.
+void ReadRotateOrder(CTextInput& in, CNode& node, std::string_view) {
+    std::string_view token;
+    if (!in.ReadToken(&token)) return;
+    if (token.ends_with(';')) token.remove_suffix(1);
+    if (token.size() == 1 && token[0] >= '0' && token[0] <= '5') node.SetRotateOrder(token[0] - '0');
 }
 
 // The attribute paths the viewer uses. Prefix rows end in "[" and whole rows hold none, so no path
@@ -221,6 +277,8 @@ constexpr AttributeRow kRows[] = {
     {".bps", false, ReadBindPose},
     {".ktv[", true, ReadKeys},
     {".wl[", true, ReadWeights},
+    {".pt[", true, ReadTweaks},
+    {".ro", false, ReadRotateOrder},
 };
 
 // The row of a path token (double quotes included), or null.

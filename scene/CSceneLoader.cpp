@@ -19,6 +19,7 @@
 #include "nodes/CNode.h"
 #include "nodes/CNodeSkinCluster.h"
 #include "nodes/Material.h"
+#include "scene/MayaBinaryHeader.h"
 #include "scene/StatementReader.h"
 #include "scene/TextureSearch.h"
 #include "skeleton/FrameNameIndex.h"
@@ -140,6 +141,8 @@ HRESULT CSceneLoader::Parse(const char16_t* fileName) {
     size_t size = 0;
     hr = ReadWholeFile(located, &text, &size);
     if (FAILED(hr)) return hr;
+    // A Maya binary file is no scene this reader can read: not one statement of it is looked at.
+    if (IsMayaBinary(text.get(), size)) return E_FAIL;
 
     // Load clears before it parses; a Parse of its own must not mix two scenes either.
     IDirect3DDevice9* keptDevice = device;

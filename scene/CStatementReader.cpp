@@ -4,9 +4,8 @@
 CStatementReader::CStatementReader(const char* text, size_t size, GrowableArray<CNode*>& nodes,
                                    NodeFactory& factory)
     : input_(text, size), nodes_(nodes), factory_(factory) {
-    for (CNode* node : nodes_) {
-        if (node && node->name) byName_.emplace(*node->name, node);
-    }
+    byName_.Reserve(static_cast<size_t>(nodes_.GetSize()));
+    for (CNode* node : nodes_) byName_.Add(node);
 }
 
 void CStatementReader::Run() {
@@ -25,14 +24,13 @@ void CStatementReader::Run() {
             ReadSetAttr();
         } else if (token == "connectAttr") {
             ReadConnectAttr();
+        } else if (token == "select") {
+            ReadSelect();
         }
     }
 }
 
-CNode* CStatementReader::FindNode(std::u16string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
-}
+CNode* CStatementReader::FindNode(std::u16string_view name) const { return byName_.Find(name); }
 
 void CStatementReader::AddNode(CNode* node) {
     if (FAILED(nodes_.Add(node))) {
@@ -41,5 +39,5 @@ void CStatementReader::AddNode(CNode* node) {
         current_ = &placeholder_;
         return;
     }
-    if (node->name) byName_.emplace(*node->name, node);  // keeps the first node of a name
+    byName_.Add(node);  // keeps the first node of a name
 }

@@ -1,12 +1,12 @@
 // CStatementReader: the state of one reading of a scene text (input, node list, current node,
-// placeholder, name index) and the dispatch loop with its createNode, setAttr and connectAttr handlers.
+// placeholder, name index) and the dispatch loop with its createNode, setAttr, connectAttr and select handlers.
 #pragma once
 #include <string_view>
-#include <unordered_map>
 
 #include "gfx/GrowableArray.h"
 #include "nodes/CNode.h"
 #include "scene/CTextInput.h"
+#include "scene/DagNameIndex.h"
 #include "scene/NodeFactory.h"
 
 class CStatementReader {
@@ -27,8 +27,9 @@ private:
     void ReadCreateNode();
     void ReadSetAttr();
     void ReadConnectAttr();
+    void ReadSelect();
 
-    // The first node made with this name (creation order), or null.
+    // The first node made with this name (creation order), or the node a DAG path names; or null.
     CNode* FindNode(std::u16string_view name) const;
     void AddNode(CNode* node);
 
@@ -37,7 +38,7 @@ private:
     NodeFactory& factory_;
     CNode placeholder_;
     CNode* current_ = &placeholder_;
-    // Name -> first node of that name. Keys view the names owned by the nodes, which do not change
-    // once a node is in the list.
-    std::unordered_map<std::u16string_view, CNode*> byName_;
+    // Names and DAG paths -> nodes. It views the names owned by the nodes, which do not change once
+    // a node is in the list.
+    DagNameIndex byName_;
 };

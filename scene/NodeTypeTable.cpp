@@ -18,7 +18,7 @@ NodeFactory::Outcome NodeTypeTable::Create(std::string_view type, CNode** node) 
     else if (type == "mesh") made = new (std::nothrow) CNodeMesh();
     else if (type == "animCurveTL" || type == "animCurveTA") made = new (std::nothrow) CNodeAnimCurve();
     else if (type == "shadingEngine") made = new (std::nothrow) CNodeShadingEngine();
-    else if (type == "phong" || type == "blinn") made = new (std::nothrow) CNodePhong(materialCount_++);
+    else if (type == "phong" || type == "blinn" || type == "lambert") made = new (std::nothrow) CNodePhong(materialCount_++);
     else if (type == "skinCluster") made = new (std::nothrow) CNodeSkinCluster();
     else if (type == "file") return Outcome::kKeepCurrent;
     else return Outcome::kPlaceholder;

@@ -251,8 +251,9 @@ TEST(StatementReader, Connections) {
         {"a connection before a node's declaration is dropped",
          "createNode joint -n \"a\";\nconnectAttr \"a.x\" \"late.y\";\ncreateNode joint -n \"late\";",
          {"node joint \"a\" null", "node joint \"late\" null"}},
-        {"names must match whole and in case", decl + "connectAttr \"aa.x\" \"b.y\"; connectAttr \"a.x\" \"B.y\";\n"
-                                                       "connectAttr \"a.x\" \"|b.y\";",
+        {"names must match whole and in case; a path names b only under the parents it lists",
+         decl + "connectAttr \"aa.x\" \"b.y\"; connectAttr \"a.x\" \"B.y\";\n"
+                "connectAttr \"a.x\" \"a|b.y\";",
          with({})},
         {"operands without a point or a double quote drop the statement; no earlier name is reused",
          decl + "connectAttr \"a.x\" \"b.y\";\nconnectAttr \"a\" \"b.y\";\nconnectAttr -f \"b.y\";\n"
@@ -284,7 +285,7 @@ TEST(NodeTypeTable, MakesTheClassOfEachTypeAndNumbersMaterials) {
         {"blinn", NodeFactory::Outcome::kNode, is((CNodePhong*)nullptr)},
         {"skinCluster", NodeFactory::Outcome::kNode, is((CNodeSkinCluster*)nullptr)},
         {"file", NodeFactory::Outcome::kKeepCurrent, nullptr},
-        {"lambert", NodeFactory::Outcome::kPlaceholder, nullptr},
+        {"lambert", NodeFactory::Outcome::kNode, is((CNodePhong*)nullptr)},
         {"animCurveTU", NodeFactory::Outcome::kPlaceholder, nullptr},
         {"Phong", NodeFactory::Outcome::kPlaceholder, nullptr},
         {"phong;", NodeFactory::Outcome::kPlaceholder, nullptr},
@@ -298,8 +299,8 @@ TEST(NodeTypeTable, MakesTheClassOfEachTypeAndNumbersMaterials) {
         }
         delete node;
     }
-    // Only phong and blinn count: two so far.
-    EXPECT_EQ(table.MaterialCount(), 2);
+    // Only phong, blinn and lambert count: three so far.
+    EXPECT_EQ(table.MaterialCount(), 3);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void CSceneLoader::EvaluateFrameKeys(SceneFrame* frame) {
         apply(f->keys[kChannelRX], kRadiansPerDegree, &rotation.x);
         apply(f->keys[kChannelRY], kRadiansPerDegree, &rotation.y);
         apply(f->keys[kChannelRZ], kRadiansPerDegree, &rotation.z);
-        ComposeLocalMatrix(&local, f->restScale, rotation, f->jointOrientation);
+        ComposeLocalMatrix(&local, f->restScale, rotation, f->jointOrientation, f->rotateOrder);
         apply(f->keys[kChannelTX], 1.0f, &translation.x);
         apply(f->keys[kChannelTY], 1.0f, &translation.y);
         apply(f->keys[kChannelTZ], 1.0f, &translation.z);

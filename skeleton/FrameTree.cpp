@@ -88,11 +88,18 @@ void ComputeInverseBind(SceneFrame* frame) {
 }
 
 void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
-                        const D3DXMATRIX& jointOrientation) {
+                        const D3DXMATRIX& jointOrientation, int rotateOrder) {
+    // The axes (0 X, 1 Y, 2 Z) of each rotate order, in the order they apply.
+    static constexpr int kAxes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
+    const int* axes = kAxes[rotateOrder >= 0 && rotateOrder < 6 ? rotateOrder : 0];
     D3DXMATRIX step;
     D3DXMatrixScaling(out, scale.x, scale.y, scale.z);
-    D3DXMatrixMultiply(out, out, D3DXMatrixRotationX(&step, rotation.x));
-    D3DXMatrixMultiply(out, out, D3DXMatrixRotationY(&step, rotation.y));
-    D3DXMatrixMultiply(out, out, D3DXMatrixRotationZ(&step, rotation.z));
+    for (int k = 0; k < 3; ++k) {
+        switch (axes[k]) {
+            case 0: D3DXMatrixMultiply(out, out, D3DXMatrixRotationX(&step, rotation.x)); break;
+            case 1: D3DXMatrixMultiply(out, out, D3DXMatrixRotationY(&step, rotation.y)); break;
+            default: D3DXMatrixMultiply(out, out, D3DXMatrixRotationZ(&step, rotation.z)); break;
+        }
+    }
     D3DXMatrixMultiply(out, out, &jointOrientation);
 }

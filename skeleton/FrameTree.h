@@ -24,10 +24,12 @@ void UpdateFrameMatrices(SceneFrame* frame, const D3DXMATRIX* parentMatrix);
 // inverseBind = the inverse of combined, over the same frames; identity where combined has no inverse.
 void ComputeInverseBind(SceneFrame* frame);
 
-// out = S(scale) * RX(rotation.x) * RY(rotation.y) * RZ(rotation.z) * jointOrientation, left to right.
-// The translation row is left as the product makes it (zero); callers write theirs.
+// out = S(scale) * RX(rotation.x) * RY(rotation.y) * RZ(rotation.z) * jointOrientation, left to right,
+// the three rotations taken in the frame's rotate order instead (0 to 5: xyz, yzx, zxy, xzy, yxz,
+// zyx; any other value is xyz). The translation row is left as the product makes it (zero); callers
+// write theirs.
 void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
-                        const D3DXMATRIX& jointOrientation);
+                        const D3DXMATRIX& jointOrientation, int rotateOrder = 0);
 
 // Whether an 8-bit frame name, read one code unit per byte, equals name. A null frame name equals nothing.
 bool FrameNameEquals(const char* frameName, std::u16string_view name);

@@ -19,6 +19,8 @@ struct SceneFrame : D3DXFRAME {
     D3DXVECTOR3 restScale;
     GrowableArray<AnimKey> keys[kChannelCount];  // rx, ry, rz, tx, ty, tz
     bool joint = false;
+    // The order in which the rotations about X, Y and Z apply: 0 to 5 for xyz, yzx, zxy, xzy, yxz, zyx.
+    int rotateOrder = 0;
 
     // Scratch link of the tree walks (skeleton/FrameWalk.h): the frames whose child chains are still
     // to be walked are kept in a list through it, so that no walk allocates or recurses.

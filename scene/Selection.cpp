@@ -1,0 +1,50 @@
+// The select handler: Maya writes the values of its default nodes (":time1", ":lambert1",
+// ":initialShadingGroup", ...) as "select -ne NAME;" followed by setAttr lines addressed to it.
+#include <string>
+
+#include "scene/CStatementReader.h"
+#include "scene/TokenText.h"
+#include "system/TextConversion.h"
+
+namespace {
+
+// A token that starts a statement of its own in the dispatch loop.
+bool IsStatementStart(std::string_view token) {
+    return token.starts_with("//") || token == "createNode" || token == "setAttr" || token == "connectAttr" ||
+           token == "select";
+}
+
+}  // namespace
+
+void CStatementReader::ReadSelect() {
+    // The first name after the flags becomes the current node: the node of that name when one was
+    // created, else the placeholder, so that the values that follow reach no other node. Further
+    // names are dropped with the rest of the statement; "-d" / "-cl" (deselect, clear) and a select
+    // without a name leave the placeholder current.
+    current_ = &placeholder_;
+    bool deselect = false;
+    std::string_view token;
+    for (;;) {
+        input_.SkipWhiteSpace();
+        if (input_.Peek() != '-') break;
+        if (!input_.ReadToken(&token)) return;
+        const bool ends = token.ends_with(';');
+        if (ends) token.remove_suffix(1);
+        if (token == "-d" || token == "-deselect" || token == "-cl" || token == "-clear") deselect = true;
+        if (ends) return;
+    }
+    // A keyword here begins the next statement (this one lost its name and ";"): it stays unread.
+    CTextInput ahead = input_;
+    if (!ahead.ReadToken(&token) || IsStatementStart(token)) return;
+    input_ = ahead;
+    if (deselect) return;
+    if (token.ends_with(';')) token.remove_suffix(1);
+    if (token.starts_with('"')) TextBetween(token, '"', '"', &token);
+    if (token.empty()) return;
+    // A leading ":" names the root namespace: ":time1" and "time1" are one node.
+    std::u16string name = BytesToWide(token);
+    CNode* node = FindNode(name);
+    if (node == nullptr && name.front() == u':') node = FindNode(std::u16string_view(name).substr(1));
+    if (node == nullptr && name.front() != u':') node = FindNode(u":" + name);
+    if (node != nullptr) current_ = node;
+}
