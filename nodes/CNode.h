@@ -48,6 +48,8 @@ public:
     virtual int GetInfluenceCount() { return 0; }
     // The influence node's name (owned by it), or null.
     virtual const std::u16string* GetInfluenceName(int influence) { (void)influence; return nullptr; }
+    // The frame that the influence node itself became (owned by the frame tree), or null.
+    virtual SceneFrame* GetInfluenceFrame(int influence) { (void)influence; return nullptr; }
     virtual void SetColor(float r, float g, float b) { (void)r; (void)g; (void)b; }
     virtual void SetTextureFile(std::u16string_view file) { (void)file; }
     virtual int GetMaterialIndex() { return 0; }
@@ -65,6 +67,8 @@ public:
     // Hangs the node's frame into the tree under root; index, when given, is the index that built
     // that tree and finds the parent frame in place of a walk.
     virtual void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) { (void)root; (void)index; }
+    // The frame that CreateFrame made of this node and hung into the tree (owned by it), or null.
+    virtual SceneFrame* GetFrame() { return nullptr; }
     virtual void AddKey(std::uint32_t time, float value) { (void)time; (void)value; }
     // The node's key list (owned by it), or null.
     virtual const GrowableArray<AnimKey>* GetKeys() { return nullptr; }

@@ -48,38 +48,42 @@ void CNodeJoint::SetRotateOrder(int order) {
 
 void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     if (root == nullptr) return;
-    SceneFrame* frame = CreateSceneFrame(name ? name->c_str() : nullptr);
-    if (frame == nullptr) return;  // out of memory: the node contributes no frame
-    frame->joint = joint;
-    frame->restRotation = rotation;
-    frame->restScale = scale;
-    frame->rotateOrder = rotateOrder;
+    SceneFrame* made = CreateSceneFrame(name ? name->c_str() : nullptr);
+    if (made == nullptr) return;  // out of memory: the node contributes no frame
+    made->joint = joint;
+    made->restRotation = rotation;
+    made->restScale = scale;
+    made->rotateOrder = rotateOrder;
 
     D3DXMATRIX step;
-    D3DXMatrixRotationX(&frame->jointOrientation, jointOrientation.x);
-    D3DXMatrixMultiply(&frame->jointOrientation, &frame->jointOrientation, D3DXMatrixRotationY(&step, jointOrientation.y));
-    D3DXMatrixMultiply(&frame->jointOrientation, &frame->jointOrientation, D3DXMatrixRotationZ(&step, jointOrientation.z));
+    D3DXMatrixRotationX(&made->jointOrientation, jointOrientation.x);
+    D3DXMatrixMultiply(&made->jointOrientation, &made->jointOrientation, D3DXMatrixRotationY(&step, jointOrientation.y));
+    D3DXMatrixMultiply(&made->jointOrientation, &made->jointOrientation, D3DXMatrixRotationZ(&step, jointOrientation.z));
 
-    D3DXMATRIX& local = frame->TransformationMatrix;
-    ComposeLocalMatrix(&local, scale, rotation, frame->jointOrientation, rotateOrder);
+    D3DXMATRIX& local = made->TransformationMatrix;
+    ComposeLocalMatrix(&local, scale, rotation, made->jointOrientation, rotateOrder);
     local._41 = translation.x;
     local._42 = translation.y;
     local._43 = translation.z;
 
-    frame->combined = bindPose;
+    made->combined = bindPose;
 
     static constexpr FrameChannel kFrameChannel[kChannels] = {kChannelTX, kChannelTY, kChannelTZ,
                                                               kChannelRX, kChannelRY, kChannelRZ};
     for (int c = 0; c < kChannels; ++c) {
-        if (channels[c] != nullptr) frame->keys[kFrameChannel[c]] = *channels[c];
+        if (channels[c] != nullptr) made->keys[kFrameChannel[c]] = *channels[c];
     }
 
     if (index != nullptr && index->Contains(root)) {
         SceneFrame* parent = parentName ? index->Find(*parentName) : nullptr;
-        if (SUCCEEDED(index->Append(parent != nullptr ? parent : root, frame))) return;
-        DestroyFrameTree(frame);
+        if (SUCCEEDED(index->Append(parent != nullptr ? parent : root, made))) {
+            frame = made;
+            return;
+        }
+        DestroyFrameTree(made);
         return;
     }
     SceneFrame* parent = parentName ? FindFrame(root, *parentName) : nullptr;
-    D3DXFrameAppendChild(parent != nullptr ? parent : root, frame);
+    D3DXFrameAppendChild(parent != nullptr ? parent : root, made);
+    frame = made;
 }

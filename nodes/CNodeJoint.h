@@ -19,6 +19,7 @@ public:
     void SetRotateOrder(int order) override;
     // Builds the node's frame and hangs it under the frame named by the parent name, else under root.
     void CreateFrame(SceneFrame* root, FrameNameIndex* index = nullptr) override;
+    SceneFrame* GetFrame() override { return frame; }
 
     enum Channel { kTX, kTY, kTZ, kRX, kRY, kRZ, kChannels };
     // Key lists of the curves connected to the channels; they belong to the curve nodes.
@@ -30,4 +31,5 @@ public:
     D3DXVECTOR3 scale{1.0f, 1.0f, 1.0f};
     int rotateOrder = 0;  // xyz
     bool joint;
+    SceneFrame* frame = nullptr;  // the frame made by CreateFrame, once it is in the tree
 };

@@ -54,6 +54,12 @@ const std::u16string* CNodeSkinCluster::GetInfluenceName(int influence) {
     return &*node->name;
 }
 
+SceneFrame* CNodeSkinCluster::GetInfluenceFrame(int influence) {
+    if (influence < 0 || influence >= influences.GetSize()) return nullptr;
+    CNode* node = influences[influence];
+    return node != nullptr ? node->GetFrame() : nullptr;
+}
+
 HRESULT CNodeSkinCluster::GroupWeights() {
     weights.Release();
     vertexEnds_.Release();

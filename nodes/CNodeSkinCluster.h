@@ -26,6 +26,9 @@ public:
     int GetInfluenceCount() override;
     // The name of the node at that influence number; null for a gap or a number out of range.
     const std::u16string* GetInfluenceName(int influence) override;
+    // The frame of the node at that influence number; null for a gap, a number out of range or a
+    // node that made no frame.
+    SceneFrame* GetInfluenceFrame(int influence) override;
 
     // The pairs of a scene vertex in arrival order, *count of them; null (and 0) when none arrived.
     // Valid until the next AddWeight.

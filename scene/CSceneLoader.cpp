@@ -19,6 +19,7 @@
 #include "nodes/CNode.h"
 #include "nodes/CNodeSkinCluster.h"
 #include "nodes/Material.h"
+#include "scene/DefaultMaterial.h"
 #include "scene/MayaBinaryHeader.h"
 #include "scene/StatementReader.h"
 #include "scene/TextureSearch.h"
@@ -84,7 +85,7 @@ std::u16string_view TextureNameOf(const Material& material) {
 
 }  // namespace
 
-CSceneLoader::CSceneLoader() = default;
+CSceneLoader::CSceneLoader() : defaultMaterial(MakeDefaultMaterial()) {}
 
 CSceneLoader::~CSceneLoader() { Clear(); }
 
@@ -155,6 +156,7 @@ HRESULT CSceneLoader::Parse(const char16_t* fileName) {
     hr = BuildScene(nodes);
     for (CNode* node : nodes) delete node;
     nodes.RemoveAll();
+    defaultMaterialInUse = SUCCEEDED(hr);
     return hr;
 }
 
@@ -206,9 +208,12 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes) {
     for (CNode* node : nodes) {
         for (int i = 0; i < node->GetInfluenceCount(); ++i) {
             // An influence slot without a node, or a name that no frame bears, keeps its place in the
-            // palette with no frame; the palette gives it the identity.
-            const std::u16string* name = node->GetInfluenceName(i);
-            if (FAILED(boneFrames.Add(name != nullptr ? index.Find(*name) : nullptr))) return E_OUTOFMEMORY;
+            // palette with no frame; the palette gives it the identity. An influence that became a
+            // frame itself has that frame, whichever other frames share its name.
+            SceneFrame* frame = node->GetInfluenceFrame(i);
+            const std::u16string* name = frame == nullptr ? node->GetInfluenceName(i) : nullptr;
+            if (frame == nullptr && name != nullptr) frame = index.Find(*name);
+            if (FAILED(boneFrames.Add(frame))) return E_OUTOFMEMORY;
         }
     }
 
@@ -245,4 +250,6 @@ void CSceneLoader::Clear() {
     rootFrame = nullptr;
     device = nullptr;
     boneFrames.RemoveAll();
+    defaultMaterialInUse = false;
+    defaultMaterial.technique = nullptr;
 }

@@ -6,12 +6,12 @@
 #include "gfx/D3DTypes.h"
 #include "gfx/D3DXMath.h"
 #include "gfx/GrowableArray.h"
+#include "nodes/Material.h"
 
 class CNode;
 class IDirect3DDevice9;
 class ID3DXMesh;
 class ID3DXLine;
-struct Material;
 struct SceneFrame;
 
 class CSceneLoader {
@@ -39,6 +39,12 @@ public:
     void DrawBoneLines(ID3DXLine* line, SceneFrame* frame, const D3DXMATRIX& transform,
                        const D3DXVECTOR3& parentPosition);
 
+    // The material that draws a mesh subset which has none of its own: a subset number at or beyond
+    // the end of materials, among them kDefaultMaterialAttribute, the subset of faces whose shading
+    // group has no material. The default material once a load has succeeded; null otherwise, and
+    // for every subset that has a material.
+    Material* DefaultMaterialFor(DWORD subset);
+
     D3DXMATRIX* boneMatrices = nullptr;
     IDirect3DDevice9* device = nullptr;
     SceneFrame* rootFrame = nullptr;
@@ -49,6 +55,8 @@ public:
     char16_t sceneDirectory[260] = {};
     float animationTime = 0.0f;
     bool animationEnded = false;
+    // Maya's default grey (0.4, 0.4, 0.4) without texture; its technique is chosen like the others'.
+    Material defaultMaterial;
 
 private:
     // The finishing passes over the nodes read from the file, in creation order.
@@ -58,4 +66,6 @@ private:
     // The absolute folder of the scene file last parsed, at whatever length (sceneDirectory holds
     // its first 258 units); the current directory while textures load.
     std::u16string sceneFolder;
+    // Set when Parse has built a whole scene: only then do subsets without material draw.
+    bool defaultMaterialInUse = false;
 };

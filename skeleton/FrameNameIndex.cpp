@@ -2,7 +2,10 @@
 // child's subtree", kept up to date as frames are appended, with ancestors found by jump pointers.
 #include "skeleton/FrameNameIndex.h"
 
+#include <functional>
+
 #include "gfx/D3DXFrame.h"
+#include "skeleton/DagPath.h"
 
 // Appending a leaf does not change the relative search order of the frames already there, so the
 // frame that is first for a name stays first until a new frame of that name comes before it; one
@@ -18,14 +21,27 @@
 void FrameNameIndex::Reset(SceneFrame* root, int expected) {
     entries_.clear();
     first_.clear();
+    children_.clear();
+    appended_.clear();
+    nextSameName_.clear();
     if (root == nullptr) return;
     if (expected > 0) {
         entries_.reserve(static_cast<size_t>(expected) + 1);
         first_.reserve(static_cast<size_t>(expected) + 1);
+        children_.reserve(static_cast<size_t>(expected) + 1);
+        nextSameName_.reserve(static_cast<size_t>(expected) + 1);
     }
     entries_.push_back(Entry{root, nullptr, 0, 0, 0, 0, 0});
+    nextSameName_.push_back(-1);
     root->indexSlot = 0;
-    if (root->Name != nullptr) first_.emplace(std::string_view(root->Name), 0);
+    if (root->Name != nullptr) {
+        first_.emplace(std::string_view(root->Name), 0);
+        appended_.emplace(std::string_view(root->Name), Appended{0, 0});
+    }
+}
+
+size_t FrameNameIndex::ChildKeyHash::operator()(const ChildKey& k) const {
+    return std::hash<std::string_view>()(k.name) * 31 + static_cast<size_t>(k.parent);
 }
 
 bool FrameNameIndex::Contains(const SceneFrame* frame) const {
@@ -58,13 +74,52 @@ HRESULT FrameNameIndex::Append(SceneFrame* parent, SceneFrame* frame) {
     ++pe.childCount;
     int id = static_cast<int>(entries_.size());
     entries_.push_back(entry);  // pe is not used past this point
+    nextSameName_.push_back(-1);
     frame->indexSlot = id;
 
     if (frame->Name != nullptr) {
-        auto [it, inserted] = first_.try_emplace(std::string_view(frame->Name), id);
+        const std::string_view name(frame->Name);
+        auto [it, inserted] = first_.try_emplace(name, id);
         if (!inserted && ReachedBefore(id, it->second)) it->second = id;
+        // Siblings are met in chain order, so the first child appended with a name is the first met.
+        children_.try_emplace(ChildKey{p, name}, id);
+        auto [chain, isNew] = appended_.try_emplace(name, Appended{id, id});
+        if (!isNew) {
+            nextSameName_[chain->second.last] = id;
+            chain->second.last = id;
+        }
     }
     return S_OK;
+}
+
+int FrameNameIndex::Child(int parent, std::string_view name) const {
+    auto it = children_.find(ChildKey{parent, name});
+    return it == children_.end() ? -1 : it->second;
+}
+
+SceneFrame* FrameNameIndex::FindPath(std::string_view path) const {
+    DagPath<char> reader(path);
+    std::string_view component;
+    if (!reader.Next(&component)) return nullptr;
+    if (reader.Anchored()) {
+        int entry = Child(0, component);
+        while (entry >= 0 && reader.Next(&component)) entry = Child(entry, component);
+        return reader.Valid() && entry >= 0 ? entries_[entry].frame : nullptr;
+    }
+    // Not anchored: the path may start at any frame bearing its first component; of the frames it
+    // then names, the one met first by the search wins.
+    auto chain = appended_.find(component);
+    if (chain == appended_.end()) return nullptr;
+    int best = -1;
+    int start = chain->second.first;
+    for (int tried = 0; start >= 0 && tried < kMaxPathStarts; ++tried, start = nextSameName_[start]) {
+        DagPath<char> rest = reader;
+        int entry = start;
+        while (entry >= 0 && rest.Next(&component)) entry = Child(entry, component);
+        if (!rest.Valid()) return nullptr;
+        if (entry >= 0 && (best < 0 || ReachedBefore(entry, best))) best = entry;
+    }
+    return best >= 0 ? entries_[best].frame : nullptr;
 }
 
 SceneFrame* FrameNameIndex::Find(std::u16string_view name) const {
@@ -73,6 +128,7 @@ SceneFrame* FrameNameIndex::Find(std::u16string_view name) const {
         if (c > 0xFF || c == 0) return nullptr;  // no 8-bit frame name reads back as this
         scratch_.push_back(static_cast<char>(c));
     }
+    if (DagPath<char>::IsPath(scratch_)) return FindPath(scratch_);
     auto it = first_.find(std::string_view(scratch_));
     return it == first_.end() ? nullptr : entries_[it->second].frame;
 }

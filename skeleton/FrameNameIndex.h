@@ -1,5 +1,6 @@
 // FrameNameIndex: builds a frame tree by appending frames in constant time and answers, for a name,
-// the frame that FindFrame from the root would reach first, without walking the tree.
+// the frame that FindFrame from the root would reach first, without walking the tree; for a DAG path
+// ("|a|b", "a|b"), the frame that the path names.
 #pragma once
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ public:
     // linked, when either condition fails.
     HRESULT Append(SceneFrame* parent, SceneFrame* frame);
     // What FindFrame(root, name) answers for the tree as built so far. The frames must still live.
+    // A name holding "|" is a DAG path instead: the frame whose own name is its last component and
+    // whose chain of parents bears the components before it; a leading "|" puts the first component
+    // right under the root. Of several such frames, the one the search from the root meets first.
     SceneFrame* Find(std::u16string_view name) const;
     // Whether frame was put into the tree through this index (or is its root).
     bool Contains(const SceneFrame* frame) const;
@@ -35,9 +39,34 @@ private:
     };
     int AncestorAtDepth(int entry, int depth) const;
     bool ReachedBefore(int a, int b) const;
+    SceneFrame* FindPath(std::string_view path) const;
+    // The first child of entry parent named name, or -1.
+    int Child(int parent, std::string_view name) const;
+
+    // A path that does not begin with "|" is tried from at most this many frames bearing its first
+    // component, so that a file cannot make each lookup scan all of its frames.
+    static constexpr int kMaxPathStarts = 64;
+
+    struct ChildKey {
+        int parent;
+        std::string_view name;
+        bool operator==(const ChildKey& o) const { return parent == o.parent && name == o.name; }
+    };
+    struct ChildKeyHash {
+        size_t operator()(const ChildKey& k) const;
+    };
+    struct Appended {
+        int first;
+        int last;
+    };
 
     std::vector<Entry> entries_;
     // Per frame name (viewing the name of one of the frames): the entry that the search meets first.
     std::unordered_map<std::string_view, int> first_;
+    // For paths: (parent entry, name) -> its first child of that name; per name the entries bearing
+    // it in append order, chained through nextSameName_.
+    std::unordered_map<ChildKey, int, ChildKeyHash> children_;
+    std::unordered_map<std::string_view, Appended> appended_;
+    std::vector<int> nextSameName_;
     mutable std::string scratch_;
 };

@@ -19,7 +19,8 @@ HRESULT LoadSceneFile(ViewerApp& app, const char16_t* fileName) {
     app.sceneLoader.Clear();
     const HRESULT hr = app.sceneLoader.Load(app.device, fileName);
     if (FAILED(hr)) return hr;
-    if (app.sceneLoader.materials.GetSize() > 0) ChooseTechniques(app.sceneLoader, app.effect);
+    // Also when the scene has no material: its default material draws whatever it shows.
+    ChooseTechniques(app.sceneLoader, app.effect);
     app.camera.Reset();
     const D3DXVECTOR3 eye(0.0f, 0.0f, 400.0f), lookAt(0.0f, 0.0f, 0.0f);
     app.camera.SetViewParams(&eye, &lookAt);

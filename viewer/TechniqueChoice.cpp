@@ -17,4 +17,7 @@ void ChooseTechniques(CSceneLoader& scene, ID3DXEffect* effect) {
         const char* name = TechniqueName(hasBones, material->texture != nullptr);
         material->technique = effect != nullptr ? effect->GetTechniqueByName(name) : nullptr;
     }
+    // The default material has no texture; it draws the subsets that have no material of their own.
+    scene.defaultMaterial.technique =
+        effect != nullptr ? effect->GetTechniqueByName(TechniqueName(hasBones, false)) : nullptr;
 }
