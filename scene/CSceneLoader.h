@@ -43,7 +43,7 @@ public:
     // the end of materials, among them kDefaultMaterialAttribute, the subset of faces whose shading
     // group has no material. The default material once a load has succeeded; null otherwise, and
     // for every subset that has a material.
-    Material* DefaultMaterialFor(DWORD subset);
+    const Material* DefaultMaterialFor(DWORD subset) const;
 
     D3DXMATRIX* boneMatrices = nullptr;
     IDirect3DDevice9* device = nullptr;

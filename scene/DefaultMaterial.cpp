@@ -17,7 +17,7 @@ Material MakeDefaultMaterial() {
     return material;
 }
 
-Material* CSceneLoader::DefaultMaterialFor(DWORD subset) {
+const Material* CSceneLoader::DefaultMaterialFor(DWORD subset) const {
     if (!defaultMaterialInUse) return nullptr;
     if (subset < static_cast<DWORD>(materials.GetSize())) return nullptr;
     return &defaultMaterial;

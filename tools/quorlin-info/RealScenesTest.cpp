@@ -40,11 +40,13 @@ std::ostream& operator<<(std::ostream& out, const Counts& c) {
 
 // What the loader gives for each scene (path under the real-data folder), checked against what each
 // file holds. Where it gives less than the file holds, the comment says which reading rule drops it:
-//  [wl]   weights in the compact ".wl[A:B].w" form: the path has no influence bracket, so no weight;
 //  [ftn]  the "file" node does not follow its material directly (the shading group and material info
 //         come between), so the ".ftn" reaches no material and no texture is loaded;
 //  [hist] geometry built by construction history (polyCube...) or a deformer: no ".vt" to read.
-// Materials count phong and blinn nodes only; bones are the influences of every skin cluster.
+// Face statements with "-ch N" before their path and compact ".wl[A:B].w" weights are read.
+// Materials count phong, blinn and lambert nodes; bones are the influences of every skin cluster.
+// With one skin cluster for every mesh, the meshes that are not skinned get that cluster's weights
+// for their vertex numbers too (weighted vertices count both).
 const std::map<std::string, Counts> kExpected = {
     // 28 explicit meshes; 11 phong; 8 jpg textures beside it, none reached [ftn].
     {"babylonjs-exporters/CartoonHouses.ma", {28, 20252, 11, 0, 0, 0}},
@@ -52,30 +54,30 @@ const std::map<std::string, Counts> kExpected = {
     {"babylonjs-exporters/CubesImageFormat.ma", {7, 868, 7, 0, 0, 0}},
     // Maya 7.0: the cube with ".pt" tweaks is read (6 quads = 12 triangles); the second mesh is [hist].
     {"cgkit/objects.ma", {1, 12, 0, 0, 0, 0}},
-    // 9 explicit planes; materials are openPBRSurface only.
+    // 9 explicit planes; materials are openPBRSurface only, so they draw with the default material.
     {"maya-usd/OpenPBRShowcase.ma", {9, 18, 0, 0, 0, 0}},
-    // 19 explicit meshes; 20 blinn; the textures [ftn].
+    // 19 explicit meshes (the 20th is [hist]); 20 blinn; the textures [ftn].
     {"maya-usd/SimpleDisplacement.ma", {19, 3800, 20, 0, 0, 0}},
-    // 8 explicit meshes; lambert only.
-    {"maya-usd/UsdExportDisplayColorTest.ma", {8, 96, 0, 0, 0, 0}},
-    // 21 explicit meshes; no materials of its own.
+    // 8 explicit meshes with per-face lambert materials.
+    {"maya-usd/UsdExportDisplayColorTest.ma", {8, 96, 8, 0, 0, 0}},
+    // 21 explicit meshes, all on Maya's default shading group: they draw with the default material.
     {"maya-usd/UsdExportSelectionHierarchy.ma", {21, 15960, 0, 0, 0, 0}},
-    // The skinned 8-vertex cube, its weights [wl]; one joint, one influence.
-    {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", {1, 12, 0, 1, 0, 0}},
-    // 11 planes with ".vt"; 2 blinn; textures named by absolute paths of another machine [ftn].
+    // The skinned 8-vertex cube (its Orig shape) with compact weights; one joint, one influence.
+    {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", {1, 12, 0, 1, 24, 0}},
+    // 11 explicit planes; 2 blinn; textures named by absolute paths of another machine [ftn].
     {"maya-usd/UsdExportUVSetMappingsTest.ma", {11, 198, 2, 0, 0, 0}},
     // Long attribute names throughout, and its mesh is [hist]: nothing drawable.
     {"maya-usd/anim_connected.ma", {0, 0, 0, 0, 0, 0}},
-    // 2 explicit eye meshes, weights [wl]; 3 phong; 2 skin clusters of one influence each.
-    {"maya-usd/bindTransformsExport.ma", {2, 1680, 3, 2, 0, 0}},
-    // The explicit 16-vertex Orig shape, weights [wl]; 3 joints as influences.
-    {"maya2gltf/BlendedSkinningAnim.ma", {1, 28, 0, 3, 0, 0}},
-    // Skinned mesh [hist]; the 3 blendShape targets are read; 5 joints as influences.
-    {"maya2gltf/ComplexAnim1.ma", {3, 132, 0, 5, 0, 0}},
-    // The big helmet: all 15452 triangles; 1 phong; its textures are not present.
-    {"maya2gltf/DamagedHelmet2024.ma", {1, 15452, 1, 0, 0, 0}},
-    // 2 explicit triangles, weights [wl]; 2 phong; two skin clusters of 4 and 5 influences.
-    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", {2, 2, 2, 9, 0, 0}},
+    // 2 skinned eye meshes (their Orig shapes); 3 phong; 2 skin clusters of one influence each.
+    {"maya-usd/bindTransformsExport.ma", {2, 1680, 3, 2, 962, 0}},
+    // The explicit 16-vertex Orig shape, skinned by 3 joints with blended weights.
+    {"maya2gltf/BlendedSkinningAnim.ma", {1, 28, 0, 3, 40, 0}},
+    // Skinned mesh [hist]; the 3 blendShape targets are read (and take the cluster's weights).
+    {"maya2gltf/ComplexAnim1.ma", {3, 132, 0, 5, 168, 0}},
+    // The big helmet; 1 phong and 2 lambert; its textures are not present.
+    {"maya2gltf/DamagedHelmet2024.ma", {1, 15452, 3, 0, 0, 0}},
+    // 2 explicit triangles, each skinned; 2 phong; two skin clusters of 4 and 5 influences.
+    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", {2, 2, 2, 9, 6, 0}},
 };
 
 // The folder of real scenes: QUORLIN_REALDATA_DIR from the environment, else the build's.

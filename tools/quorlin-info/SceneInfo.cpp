@@ -147,6 +147,10 @@ void WriteMeshes(JsonWriter& json, const CSceneLoader& loader, bool geometry) {
             json.Integer(range.VertexStart);
             json.Key("vertexCount");
             json.Integer(range.VertexCount);
+            // Subsets that no material of the scene draws (beyond the materials, or faces whose
+            // shading group has none) are drawn with the default material.
+            json.Key("defaultMaterial");
+            json.Bool(loader.DefaultMaterialFor(range.AttribId) != nullptr);
             json.EndObject();
         }
         json.EndArray();

@@ -10,6 +10,7 @@
 
 #include "gfx/Device.h"
 #include "scene/CSceneLoader.h"
+#include "scene/MayaBinaryHeader.h"
 #include "system/TextConversion.h"
 #include "tools/quorlin-info/SceneInfo.h"
 
@@ -93,8 +94,17 @@ int main(int argc, char** argv) {
     if (FAILED(status)) {
         std::string reason = LoadFailureText(status);
         if (status == E_FAIL) {
-            if (std::FILE* probe = std::fopen(file, "rb")) std::fclose(probe);
-            else reason += std::string(" (") + std::strerror(errno) + ")";
+            if (std::FILE* probe = std::fopen(file, "rb")) {
+                char header[4] = {};
+                const size_t got = std::fread(header, 1, sizeof header, probe);
+                std::fclose(probe);
+                if (IsMayaBinary(header, got)) {
+                    reason = "it is a Maya binary file (it begins with \"" + std::string(header, 4) +
+                             "\"), not a Maya ASCII scene; save it from Maya as Maya ASCII (.ma)";
+                }
+            } else {
+                reason += std::string(" (") + std::strerror(errno) + ")";
+            }
         }
         std::fprintf(stderr, "quorlin-info: cannot load %s: %s\n", file, reason.c_str());
         return 1;
