@@ -42,6 +42,10 @@ public:
                                     m._33, m._34, m._41, m._42, m._43, m._44}));
     }
     void SetScale(float x, float y, float z) override { Log("SetScale" + Floats({x, y, z})); }
+    void SetRotateOrder(int order) override { Log("SetRotateOrder(" + std::to_string(order) + ")"); }
+    void SetTweak(int index, float x, float y, float z) override {
+        Log("SetTweak(" + std::to_string(index) + ", " + Float(x) + ", " + Float(y) + ", " + Float(z) + ")");
+    }
     void AddKey(std::uint32_t time, float value) override {
         Log("AddKey(" + std::to_string(time) + ", " + Float(value) + ")");
     }
