@@ -16,7 +16,10 @@ public:
 
     // A name without "|": the first node added with exactly that name. A name with "|": the node
     // whose own name is the last component and whose chain of parents bears the components before
-    // it, up to the top when the path begins with "|". Null when no node fits.
+    // it, up to the top when the path begins with "|"; each step goes to the first node added with
+    // the next component under the node reached. A path without the leading "|" starts at the
+    // earliest node bearing its first component from which the rest leads somewhere. Null when no
+    // node fits.
     CNode* Find(std::u16string_view name) const;
 
     void Reserve(size_t nodes);

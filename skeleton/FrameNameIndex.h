@@ -22,7 +22,9 @@ public:
     // What FindFrame(root, name) answers for the tree as built so far. The frames must still live.
     // A name holding "|" is a DAG path instead: the frame whose own name is its last component and
     // whose chain of parents bears the components before it; a leading "|" puts the first component
-    // right under the root. Of several such frames, the one the search from the root meets first.
+    // right under the root. Each step goes to the first child bearing the next component (siblings
+    // do not share names in Maya's scenes); a path without the leading "|" may start at any frame
+    // bearing its first component, and of the frames it then names the search meets one first.
     SceneFrame* Find(std::u16string_view name) const;
     // Whether frame was put into the tree through this index (or is its root).
     bool Contains(const SceneFrame* frame) const;

@@ -281,4 +281,38 @@ TEST(QuorlinInfo, NamesTexturesAndSharing) {
     std::filesystem::remove_all(dir);
 }
 
+// A Maya binary file is refused and named as such; subsets that no material of the scene draws are
+// marked as drawn with the default material.
+TEST(QuorlinInfo, BinaryFilesAndDefaultMaterialSubsets) {
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorlin_info_forms";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path binary = dir / "binary.ma";
+    std::ofstream(binary, std::ios::binary) << std::string("FOR8\0\0\0\0\0\0\0\x40VERS", 16);
+    const ToolRun refused = RunInfo({binary.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_LT(refused.json["status"].number, 0);
+    EXPECT_NE(refused.err.find("Maya binary file"), std::string::npos) << refused.err;
+
+    const std::filesystem::path scene = dir / "grey.ma";
+    std::ofstream(scene, std::ios::binary)
+        << "createNode transform -n \"t\";\ncreateNode mesh -n \"tShape\" -p \"t\";\n"
+           "\tsetAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 1 0 0 1 0;\n"
+           "\tsetAttr -s 5 \".ed[0:4]\" 0 1 0 1 2 0 2 0 0 2 3 0 3 0 0;\n"
+           "\tsetAttr -s 2 -ch 6 \".fc[0:1]\" -type \"polyFaces\" f 3 0 1 2 f 3 -3 3 4;\n"
+           "\tsetAttr \".iog[0].og[1].gcl\" -type \"componentList\" 1 \"f[1]\";\n"
+           "createNode phong -n \"p\";\ncreateNode shadingEngine -n \"pSG\";\n"
+           "createNode shadingEngine -n \"emptySG\";\n"
+           "connectAttr \"p.oc\" \"pSG.ss\";\nconnectAttr \"tShape.iog.og[0]\" \"pSG.dsm\" -na;\n"
+           "connectAttr \"tShape.iog.og[1]\" \"emptySG.dsm\" -na;\n";
+    const ToolRun run = RunInfo({scene.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue& subsets = run.json["meshes"][0]["subsets"];
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(subsets[0]["attribute"].number, 0);
+    EXPECT_FALSE(subsets[0]["defaultMaterial"].boolean);
+    EXPECT_EQ(subsets[1]["attribute"].number, 4294967295.0);
+    EXPECT_TRUE(subsets[1]["defaultMaterial"].boolean);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
