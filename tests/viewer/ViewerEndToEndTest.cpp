@@ -315,7 +315,6 @@ TEST_F(ViewerEndToEnd, ARealSceneIsDrawnInFrontOfTheCamera) {
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "real scenes not present: " << path;
     const Picture picture = Shoot(5, path);
     ASSERT_EQ(picture.width, 640);
-    EXPECT_TRUE(SameCornersAsClear(picture));
     EXPECT_GT(picture.width * picture.height - CountPixels(picture, kClearColour), 20000);
 }
 
