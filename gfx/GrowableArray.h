@@ -101,6 +101,11 @@ public:
     }
 
     void RemoveAll() { Reserve(0); }
+    // Removes every element but keeps the buffer, for a list that is filled again at once.
+    void Empty() {
+        EmptyNested(0);
+        size_ = 0;
+    }
 
     T& operator[](int i) { return data_[i]; }
     const T& operator[](int i) const { return data_[i]; }

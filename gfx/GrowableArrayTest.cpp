@@ -82,6 +82,22 @@ TEST(GrowableArrayTest, ReserveZeroAndRemoveAllRelease) {
     EXPECT_EQ(a.GetCapacity(), 0);
     a.RemoveAll();  // twice is harmless
     EXPECT_EQ(a.GetSize(), 0);
+
+    // Empty keeps the buffer for refilling; nested arrays are emptied all the same.
+    for (int i = 0; i < 20; ++i) a.Add(float(i));
+    const float* buffer = a.GetData();
+    a.Empty();
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.GetCapacity(), 32);
+    a.Add(7.0f);
+    EXPECT_EQ(a.GetData(), buffer);
+    EXPECT_EQ(a[0], 7.0f);
+    GrowableArray<GrowableArray<int>> nested;
+    GrowableArray<int> inner;
+    inner.Add(1);
+    nested.Add(inner);
+    nested.Empty();
+    EXPECT_EQ(nested.GetSize(), 0);
 }
 
 TEST(GrowableArrayTest, AssignmentCopiesAndSelfAssignmentKeeps) {

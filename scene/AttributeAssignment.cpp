@@ -113,8 +113,11 @@ bool ReadIntList(CTextInput& in, GrowableArray<int>& list) {
 }
 
 // ".fc[": face records up to ";": "f" (count, signed edge indices) and "mu" (set, count,
-// texture-coordinate indices). Every other token, the type flag and other records, is dropped.
+// texture-coordinate indices). Every other token, the type flag and other records, is dropped; a
+// dropped token that carries the statement's ";" (the last number of an "mc" colour record, say)
+// ends the list there, so the statements after it are not read as face records.
 void ReadFaces(CTextInput& in, CNode& node, std::string_view) {
+    GrowableArray<int> list;  // one face record at a time; its buffer is reused from face to face
     for (;;) {
         if (AtStatementEnd(in)) {
             node.PadFaceUVs();
@@ -124,15 +127,18 @@ void ReadFaces(CTextInput& in, CNode& node, std::string_view) {
         if (!in.ReadToken(&token)) return;
         if (token == "f") {
             node.PadFaceUVs();
-            GrowableArray<int> edges;
-            if (!ReadIntList(in, edges)) return;
-            node.AddFaceEdges(edges);
+            list.Empty();
+            if (!ReadIntList(in, list)) return;
+            node.AddFaceEdges(list);
             node.EndFace();
         } else if (token == "mu") {
             if (!in.ReadToken(&token)) return;  // the set number is not used
-            GrowableArray<int> uvs;
-            if (!ReadIntList(in, uvs)) return;
-            node.AddFaceUVs(uvs);
+            list.Empty();
+            if (!ReadIntList(in, list)) return;
+            node.AddFaceUVs(list);
+        } else if (token.ends_with(';')) {
+            node.PadFaceUVs();
+            return;
         }
     }
 }

@@ -148,6 +148,12 @@ TEST(StatementReader, AttributeAssignments) {
          {"m.PadFaceUVs", "m.AddFaceEdges[0 1 -3]", "m.EndFace", "m.AddFaceUVs[0 1 2]", "m.AddFaceUVs[4 5 6]",
           "m.PadFaceUVs", "m.AddFaceEdges[3 4 5 6]", "m.EndFace", "m.PadFaceUVs", "m.AddFaceEdges[1 2 3]",
           "m.EndFace", "m.PadFaceUVs", "node mesh \"m\" null"}},
+        {"a dropped record whose last number carries the semicolon ends the face list",
+         "createNode mesh -n \"m\";\n"
+         "setAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2 mc 0 3 1 2 3;\n"
+         "setAttr \".vt[0]\" 1 2 3 f 3 4 5 6;\n",
+         {"m.PadFaceUVs", "m.AddFaceEdges[0 1 2]", "m.EndFace", "m.PadFaceUVs", "m.AddVertex(1, 2, 3)",
+          "node mesh \"m\" null"}},
         {"object group faces: the group index, face ranges, other components counted and dropped",
          "createNode mesh -n \"m\";\n"
          "setAttr \".iog[0].og[2].gcl\" -type \"componentList\" 3 \"f[0:3]\" \"vtx[1]\" \"f[0x10]\";\n"
