@@ -1,5 +1,6 @@
 // Frame rendering: clears to the background colour, hands the effect the camera's matrices, draws every
-// subset of every mesh with its material and the skinning palette, then the bone lines and the HUD.
+// subset of every mesh with its material (or the default material) and the skinning palette, then the
+// bone lines and the HUD.
 #include "gfx/Device.h"
 #include "gfx/Line.h"
 #include "gfx/Mesh.h"
@@ -27,10 +28,9 @@ struct FramePalette {
     }
 };
 
-void DrawSubset(ViewerApp& app, FramePalette& palette, int meshIndex, int materialIndex) {
+void DrawSubset(ViewerApp& app, FramePalette& palette, int meshIndex, DWORD subset, const Material* material) {
     ID3DXMesh* mesh = app.sceneLoader.meshes[meshIndex];
     if (mesh == nullptr) return;
-    const Material* material = app.sceneLoader.materials[materialIndex];
     if (material == nullptr) return;
     ID3DXEffect* effect = app.effect;
     const EffectHandles& h = app.handles;
@@ -48,7 +48,7 @@ void DrawSubset(ViewerApp& app, FramePalette& palette, int meshIndex, int materi
     effect->Begin(&passes, 0);
     for (UINT pass = 0; pass < passes; ++pass) {
         effect->BeginPass(pass);
-        mesh->DrawSubset(static_cast<DWORD>(materialIndex));
+        mesh->DrawSubset(subset);
         effect->EndPass();
     }
     effect->End();
@@ -84,7 +84,16 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsedTime, voi
             const SceneFrame* frame = i < scene.meshFrames.GetSize() ? scene.meshFrames[i] : nullptr;
             if (frame != nullptr) D3DXMatrixMultiply(&meshMatrix, &frame->combined, &worldViewProj);
             effect->SetMatrix(h.worldViewProjection, &meshMatrix);
-            for (int j = 0; j < scene.materials.GetSize(); ++j) DrawSubset(app, palette, i, j);
+            for (int j = 0; j < scene.materials.GetSize(); ++j) {
+                DrawSubset(app, palette, i, static_cast<DWORD>(j), scene.materials[j]);
+            }
+            // The subsets that no material of the scene draws take the scene's default material.
+            if (const ID3DXMesh* mesh = scene.meshes[i]) {
+                for (const D3DXATTRIBUTERANGE& range : mesh->AttributeTable()) {
+                    const Material* fallback = scene.DefaultMaterialFor(range.AttribId);
+                    if (fallback != nullptr) DrawSubset(app, palette, i, range.AttribId, fallback);
+                }
+            }
         }
     }
 

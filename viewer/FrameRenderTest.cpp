@@ -2,6 +2,10 @@
 // the subsets drawn per mesh and material, the mesh matrices and the palette.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +222,39 @@ TEST(TechniqueChoice, AMissingTechniqueGivesANullHandle) {
     EXPECT_EQ(scene.materials[0]->technique, nullptr);
     ChooseTechniques(scene, nullptr);
     EXPECT_EQ(scene.materials[0]->technique, nullptr);
+}
+
+// A loaded scene whose triangle's shading group has no material: after the subsets of the scene's
+// materials, that subset is drawn with the default material and its technique.
+TEST_F(FrameRender, SubsetsWithoutAMaterialDrawWithTheDefaultMaterial) {
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                       ("quorlin_default_material_" + std::to_string(getpid()) + ".ma");
+    std::ofstream(file, std::ios::binary)
+        << "createNode transform -n \"t\";\ncreateNode mesh -n \"tShape\" -p \"t\";\n"
+           "\tsetAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 1 0 0 1 0;\n"
+           "\tsetAttr -s 5 \".ed[0:4]\" 0 1 0 1 2 0 2 0 0 2 3 0 3 0 0;\n"
+           "\tsetAttr -s 2 -ch 6 \".fc[0:1]\" -type \"polyFaces\" f 3 0 1 2 f 3 -3 3 4;\n"
+           "\tsetAttr \".iog[0].og[1].gcl\" -type \"componentList\" 1 \"f[1]\";\n"
+           "createNode phong -n \"p\";\n\tsetAttr \".c\" -type \"float3\" 1 0 0;\n"
+           "createNode shadingEngine -n \"pSG\";\ncreateNode shadingEngine -n \"emptySG\";\n"
+           "connectAttr \"p.oc\" \"pSG.ss\";\nconnectAttr \"tShape.iog.og[0]\" \"pSG.dsm\" -na;\n"
+           "connectAttr \"tShape.iog.og[1]\" \"emptySG.dsm\" -na;\n";
+    ASSERT_EQ(app.sceneLoader.Load(&device, BytesToWide(file.string()).c_str()), S_OK);
+    std::filesystem::remove(file);
+    ASSERT_EQ(app.sceneLoader.meshes.GetSize(), 1);
+    ChooseTechniques(app.sceneLoader, &effect);
+    Render();
+    std::vector<std::string> expected = kPerFrame;
+    expected.push_back("SetMatrix WorldViewProjection");
+    for (int subset = 0; subset < 2; ++subset) {
+        const std::vector<std::string> ops = SubsetOps("NoSpecular");
+        expected.insert(expected.end(), ops.begin(), ops.end());
+    }
+    EXPECT_EQ(Ops(), expected);
+    const auto diffuse = effect.CallsOf("SetValue");
+    ASSERT_EQ(diffuse.size(), 1u + 2u * 3u);
+    EXPECT_EQ(diffuse[2].values, (std::vector<float>{1, 0, 0}));        // the phong
+    EXPECT_EQ(diffuse[5].values, (std::vector<float>{0.4f, 0.4f, 0.4f}));  // the default material
 }
 
 }  // namespace
