@@ -7,74 +7,87 @@
 #include "nodes/CNode.h"
 #include "skeleton/DagPath.h"
 
-namespace {
-
-// The parent of a node whose parent name finds no node (a parent of a type that makes no node, or
-// one declared later): such a node is neither at the top nor below any node that can be named.
-const char kUnknownParentTag = 0;
-const void* const kUnknownParent = &kUnknownParentTag;
-
-}  // namespace
-
 size_t DagNameIndex::ChildKeyHash::operator()(const ChildKey& k) const {
-    return std::hash<std::u16string_view>()(k.name) * 31 + std::hash<const void*>()(k.parent);
+    return std::hash<std::u16string_view>()(k.name) * 31 + static_cast<size_t>(k.parent);
 }
 
 void DagNameIndex::Reserve(size_t nodes) {
+    entries_.reserve(nodes);
     byName_.reserve(nodes);
-    children_.reserve(nodes);
 }
 
 void DagNameIndex::Add(CNode* node) {
     if (node == nullptr || !node->name) return;
-    const std::u16string_view name = *node->name;
-    auto [it, isNew] = byName_.try_emplace(name, Named{node, node});
-    if (!isNew) {
-        nextSameName_[it->second.last] = node;
-        it->second.last = node;
-    }
-    const void* parent = nullptr;
+    const int e = static_cast<int>(entries_.size());
+    int parent = kTop;
     if (node->parentName) {
-        parent = Find(*node->parentName);
-        if (parent == nullptr) parent = kUnknownParent;
+        // A parent named by a path is found now; a whole name can be found as it stood now later.
+        parent = DagPath<char16_t>::IsPath(*node->parentName) ? FindPath(*node->parentName) : kPendingParent;
+        if (parent < 0 && parent != kPendingParent) parent = kUnknownParent;
     }
-    children_.try_emplace(ChildKey{parent, name}, node);
+    entries_.push_back(Entry{node, parent, -1});
+    auto [it, isNew] = byName_.try_emplace(std::u16string_view(*node->name), Named{e, e});
+    if (!isNew) {
+        entries_[it->second.last].nextSameName = e;
+        it->second.last = e;
+    }
+    if (pathsReady_) AddChild(e);
+}
+
+int DagNameIndex::ParentByName(int e) const {
+    auto it = byName_.find(*entries_[e].node->parentName);
+    return it != byName_.end() && it->second.first < e ? it->second.first : kUnknownParent;
+}
+
+void DagNameIndex::AddChild(int e) const {
+    // The entries belong to this (non-const) index; only the pending parent is settled here.
+    Entry& entry = const_cast<Entry&>(entries_[e]);
+    if (entry.parent == kPendingParent) entry.parent = ParentByName(e);
+    children_.try_emplace(ChildKey{entry.parent, *entry.node->name}, e);
+}
+
+void DagNameIndex::EnsurePaths() const {
+    if (pathsReady_) return;
+    children_.reserve(entries_.size());
+    for (int e = 0; e < static_cast<int>(entries_.size()); ++e) AddChild(e);
+    pathsReady_ = true;
 }
 
 CNode* DagNameIndex::Find(std::u16string_view name) const {
-    if (DagPath<char16_t>::IsPath(name)) return FindPath(name);
+    const int e = DagPath<char16_t>::IsPath(name) ? FindPath(name) : FindEntry(name);
+    return e >= 0 ? entries_[e].node : nullptr;
+}
+
+int DagNameIndex::FindEntry(std::u16string_view name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second.first;
+    return it == byName_.end() ? -1 : it->second.first;
 }
 
-CNode* DagNameIndex::Child(const void* parent, std::u16string_view name) const {
+int DagNameIndex::Child(int parent, std::u16string_view name) const {
     auto it = children_.find(ChildKey{parent, name});
-    return it == children_.end() ? nullptr : it->second;
+    return it == children_.end() ? -1 : it->second;
 }
 
-CNode* DagNameIndex::FindPath(std::u16string_view path) const {
+int DagNameIndex::FindPath(std::u16string_view path) const {
+    EnsurePaths();
     DagPath<char16_t> reader(path);
     std::u16string_view first;
-    if (!reader.Next(&first)) return nullptr;
+    if (!reader.Next(&first)) return -1;
     if (reader.Anchored()) {
-        CNode* node = Child(nullptr, first);
+        int e = Child(kTop, first);
         std::u16string_view component;
-        while (node != nullptr && reader.Next(&component)) node = Child(node, component);
-        return reader.Valid() ? node : nullptr;
+        while (e >= 0 && reader.Next(&component)) e = Child(e, component);
+        return reader.Valid() ? e : -1;
     }
     // Not anchored: the path may start at any node bearing its first component.
-    auto named = byName_.find(first);
-    if (named == byName_.end()) return nullptr;
-    CNode* start = named->second.first;
-    for (int tried = 0; start != nullptr && tried < kMaxPathStarts; ++tried) {
+    int start = FindEntry(first);
+    for (int tried = 0; start >= 0 && tried < kMaxPathStarts; ++tried, start = entries_[start].nextSameName) {
         DagPath<char16_t> rest = reader;
-        CNode* node = start;
+        int e = start;
         std::u16string_view component;
-        while (node != nullptr && rest.Next(&component)) node = Child(node, component);
-        if (!rest.Valid()) return nullptr;
-        if (node != nullptr) return node;
-        auto next = nextSameName_.find(start);
-        start = next == nextSameName_.end() ? nullptr : next->second;
+        while (e >= 0 && rest.Next(&component)) e = Child(e, component);
+        if (!rest.Valid()) return -1;
+        if (e >= 0) return e;
     }
-    return nullptr;
+    return -1;
 }

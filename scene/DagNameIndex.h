@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CNode;
 
@@ -28,13 +29,21 @@ private:
     // A path that does not begin with "|" is tried from at most this many nodes bearing its first
     // component, the earliest first, so that a file cannot make each lookup scan all of its nodes.
     static constexpr int kMaxPathStarts = 64;
+    static constexpr int kTop = -1;            // no parent name
+    static constexpr int kUnknownParent = -2;  // a parent name that names no node (yet)
+    static constexpr int kPendingParent = -3;  // a whole parent name, looked up when paths are first needed
 
+    struct Entry {
+        CNode* node;
+        int parent;        // entry of the parent node, or one of the values above
+        int nextSameName;  // the next entry added with the same name, or -1
+    };
     struct Named {
-        CNode* first;
-        CNode* last;
+        int first;
+        int last;
     };
     struct ChildKey {
-        const void* parent;  // the parent node, null at the top, or kUnknownParent
+        int parent;
         std::u16string_view name;
         bool operator==(const ChildKey& o) const { return parent == o.parent && name == o.name; }
     };
@@ -42,12 +51,20 @@ private:
         size_t operator()(const ChildKey& k) const;
     };
 
-    CNode* FindPath(std::u16string_view path) const;
-    CNode* Child(const void* parent, std::u16string_view name) const;
+    int FindEntry(std::u16string_view name) const;
+    int FindPath(std::u16string_view path) const;
+    int Child(int parent, std::u16string_view name) const;
+    // The parent entry of entry e whose parent name is a whole name, as it stood when e was added:
+    // the first node bearing that name if it was added before e.
+    int ParentByName(int e) const;
+    // Files without paths never pay for them: the (parent, name) table is built on the first path
+    // lookup and kept up to date from then on.
+    void EnsurePaths() const;
+    void AddChild(int e) const;
 
+    std::vector<Entry> entries_;
     std::unordered_map<std::u16string_view, Named> byName_;
-    // Per node, the next node added with the same name.
-    std::unordered_map<const CNode*, CNode*> nextSameName_;
-    // (parent, name) -> the first node added with that name under that parent.
-    std::unordered_map<ChildKey, CNode*, ChildKeyHash> children_;
+    mutable bool pathsReady_ = false;
+    // (parent entry, name) -> the first entry added with that name under that parent.
+    mutable std::unordered_map<ChildKey, int, ChildKeyHash> children_;
 };

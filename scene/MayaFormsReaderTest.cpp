@@ -161,6 +161,14 @@ TEST(MayaForms, DagPathsNameNodesByTheirParents) {
                       "connectAttr \"b|base|baseShape|inner.iog\" \"sg.dsm\";\n"
                       "connectAttr \"|a|base|baseShape|inner.iog\" \"sg.dsm\";\n");
     EXPECT_NE(static_cast<CNodeMesh*>(deep.list[7])->GroupEngine(0), nullptr);
+    // Parents given by whole names, the first path only at the end; a parent name that names a node
+    // declared later names no parent.
+    Nodes late("createNode transform -n \"a\";\ncreateNode mesh -n \"m\" -p \"a\";\n"
+               "createNode mesh -n \"m\" -p \"b\";\ncreateNode transform -n \"b\";\n"
+               "createNode shadingEngine -n \"sg\";\n"
+               "connectAttr \"|b|m.iog\" \"sg.dsm\";\nconnectAttr \"a|m.iog\" \"sg.dsm\";\n");
+    EXPECT_NE(static_cast<CNodeMesh*>(late.list[1])->GroupEngine(0), nullptr);
+    EXPECT_EQ(static_cast<CNodeMesh*>(late.list[2])->GroupEngine(0), nullptr);
     // A node whose parent is of a type that makes no node is found by name, never by a path.
     Nodes orphan("createNode ikHandle -n \"h\";\ncreateNode mesh -n \"m\" -p \"h\";\n"
                  "createNode shadingEngine -n \"sg\";\n"

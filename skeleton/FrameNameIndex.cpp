@@ -21,6 +21,7 @@
 void FrameNameIndex::Reset(SceneFrame* root, int expected) {
     entries_.clear();
     first_.clear();
+    pathsReady_ = false;
     children_.clear();
     appended_.clear();
     nextSameName_.clear();
@@ -28,16 +29,32 @@ void FrameNameIndex::Reset(SceneFrame* root, int expected) {
     if (expected > 0) {
         entries_.reserve(static_cast<size_t>(expected) + 1);
         first_.reserve(static_cast<size_t>(expected) + 1);
-        children_.reserve(static_cast<size_t>(expected) + 1);
-        nextSameName_.reserve(static_cast<size_t>(expected) + 1);
     }
     entries_.push_back(Entry{root, nullptr, 0, 0, 0, 0, 0});
-    nextSameName_.push_back(-1);
     root->indexSlot = 0;
-    if (root->Name != nullptr) {
-        first_.emplace(std::string_view(root->Name), 0);
-        appended_.emplace(std::string_view(root->Name), Appended{0, 0});
+    if (root->Name != nullptr) first_.emplace(std::string_view(root->Name), 0);
+}
+
+void FrameNameIndex::AddPathEntry(int id) const {
+    nextSameName_.push_back(-1);
+    const SceneFrame* frame = entries_[id].frame;
+    if (frame->Name == nullptr) return;
+    const std::string_view name(frame->Name);
+    // Siblings are met in chain order, so the first child appended with a name is the first met.
+    if (id > 0) children_.try_emplace(ChildKey{entries_[id].parent, name}, id);
+    auto [chain, isNew] = appended_.try_emplace(name, Appended{id, id});
+    if (!isNew) {
+        nextSameName_[chain->second.last] = id;
+        chain->second.last = id;
     }
+}
+
+void FrameNameIndex::EnsurePaths() const {
+    if (pathsReady_) return;
+    children_.reserve(entries_.size());
+    nextSameName_.reserve(entries_.size());
+    for (int id = 0; id < static_cast<int>(entries_.size()); ++id) AddPathEntry(id);
+    pathsReady_ = true;
 }
 
 size_t FrameNameIndex::ChildKeyHash::operator()(const ChildKey& k) const {
@@ -74,21 +91,13 @@ HRESULT FrameNameIndex::Append(SceneFrame* parent, SceneFrame* frame) {
     ++pe.childCount;
     int id = static_cast<int>(entries_.size());
     entries_.push_back(entry);  // pe is not used past this point
-    nextSameName_.push_back(-1);
     frame->indexSlot = id;
 
     if (frame->Name != nullptr) {
-        const std::string_view name(frame->Name);
-        auto [it, inserted] = first_.try_emplace(name, id);
+        auto [it, inserted] = first_.try_emplace(std::string_view(frame->Name), id);
         if (!inserted && ReachedBefore(id, it->second)) it->second = id;
-        // Siblings are met in chain order, so the first child appended with a name is the first met.
-        children_.try_emplace(ChildKey{p, name}, id);
-        auto [chain, isNew] = appended_.try_emplace(name, Appended{id, id});
-        if (!isNew) {
-            nextSameName_[chain->second.last] = id;
-            chain->second.last = id;
-        }
     }
+    if (pathsReady_) AddPathEntry(id);
     return S_OK;
 }
 
@@ -98,6 +107,7 @@ int FrameNameIndex::Child(int parent, std::string_view name) const {
 }
 
 SceneFrame* FrameNameIndex::FindPath(std::string_view path) const {
+    EnsurePaths();
     DagPath<char> reader(path);
     std::string_view component;
     if (!reader.Next(&component)) return nullptr;

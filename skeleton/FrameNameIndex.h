@@ -44,6 +44,10 @@ private:
     SceneFrame* FindPath(std::string_view path) const;
     // The first child of entry parent named name, or -1.
     int Child(int parent, std::string_view name) const;
+    // Trees without paths never pay for them: the path tables are built on the first path lookup
+    // and kept up to date from then on.
+    void EnsurePaths() const;
+    void AddPathEntry(int id) const;
 
     // A path that does not begin with "|" is tried from at most this many frames bearing its first
     // component, so that a file cannot make each lookup scan all of its frames.
@@ -67,8 +71,9 @@ private:
     std::unordered_map<std::string_view, int> first_;
     // For paths: (parent entry, name) -> its first child of that name; per name the entries bearing
     // it in append order, chained through nextSameName_.
-    std::unordered_map<ChildKey, int, ChildKeyHash> children_;
-    std::unordered_map<std::string_view, Appended> appended_;
-    std::vector<int> nextSameName_;
+    mutable bool pathsReady_ = false;
+    mutable std::unordered_map<ChildKey, int, ChildKeyHash> children_;
+    mutable std::unordered_map<std::string_view, Appended> appended_;
+    mutable std::vector<int> nextSameName_;
     mutable std::string scratch_;
 };

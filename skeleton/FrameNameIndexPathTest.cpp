@@ -25,6 +25,8 @@ struct Tree {
         std::mt19937 random(seed);
         std::vector<int> used(1, 0);  // per frame, a bit per name its children bear
         while (static_cast<int>(frames.size()) <= count) {
+            // Halfway, a path lookup: the path tables are made then and kept up to date after.
+            if (static_cast<int>(frames.size()) == count / 2) index.Find(u"|a|b");
             const int parent = static_cast<int>(random() % frames.size());
             const int name = static_cast<int>(random() % 4);
             if (used[parent] & (1 << name)) continue;
