@@ -52,6 +52,8 @@ public:
     virtual SceneFrame* GetInfluenceFrame(int influence) { (void)influence; return nullptr; }
     virtual void SetColor(float r, float g, float b) { (void)r; (void)g; (void)b; }
     virtual void SetTextureFile(std::u16string_view file) { (void)file; }
+    // The texture file name a file texture node holds; empty on every other node.
+    virtual std::u16string_view GetTextureFile() { return {}; }
     virtual int GetMaterialIndex() { return 0; }
     // A new Material owned by the caller, or null.
     virtual Material* CreateMaterial() { return nullptr; }

@@ -9,6 +9,10 @@
 
 CNodePhong::CNodePhong(int index) : materialIndex(index) {}
 
+void CNodePhong::Connect(CNode* other, std::u16string_view attribute) {
+    if (attribute == u"c") colorSource = other;
+}
+
 void CNodePhong::SetColor(float r, float g, float b) {
     color[0] = r;
     color[1] = g;
@@ -33,6 +37,12 @@ Material* CNodePhong::CreateMaterial() {
     material->opacity = 1.0f;
     std::copy_n(textureFile, kMaxTextureFile, material->textureFile);
     material->textureFile[kMaxTextureFile] = 0;
+    if (textureFile[0] == 0 && colorSource != nullptr) {
+        const std::u16string_view file = colorSource->GetTextureFile();
+        const size_t n = std::min(file.size(), static_cast<size_t>(kMaxTextureFile));
+        std::copy_n(file.data(), n, material->textureFile);
+        material->textureFile[n] = 0;
+    }
     material->texture = nullptr;
     material->technique = nullptr;
     return material;

@@ -30,11 +30,12 @@ TEST(CNodePhong, MaterialRecordFromColourAndTexture) {
         "createNode joint -n \"j\";\n"
         "createNode file -n \"g\";\n"
         "  setAttr \".ftn\" -type \"string\" \"lost.png\";\n");  // reaches the joint: nothing
-    ASSERT_EQ(nodes.list.GetSize(), 3);
+    ASSERT_EQ(nodes.list.GetSize(), 5);  // p, f, b, j, g: file nodes join the list
     std::unique_ptr<Material> p(nodes.list[0]->CreateMaterial());
-    std::unique_ptr<Material> b(nodes.list[1]->CreateMaterial());
+    std::unique_ptr<Material> b(nodes.list[2]->CreateMaterial());
     ASSERT_TRUE(p && b);
-    EXPECT_EQ(nodes.list[2]->CreateMaterial(), nullptr);
+    EXPECT_EQ(nodes.list[1]->CreateMaterial(), nullptr);
+    EXPECT_EQ(nodes.list[3]->CreateMaterial(), nullptr);
     const float diffuse[3] = {0.1f, 0.2f, 0.3f};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(p->ambient[i], 0.2f);
@@ -49,7 +50,7 @@ TEST(CNodePhong, MaterialRecordFromColourAndTexture) {
     EXPECT_EQ(p->texture, nullptr);
     EXPECT_EQ(p->technique, nullptr);
     EXPECT_EQ(nodes.list[0]->GetMaterialIndex(), 0);
-    EXPECT_EQ(nodes.list[1]->GetMaterialIndex(), 1);
+    EXPECT_EQ(nodes.list[2]->GetMaterialIndex(), 1);
 }
 
 TEST(CNodePhong, PhongAndBlinnDifferInNothing) {

@@ -46,7 +46,7 @@ TEST(SampleSyntax, EveryValueReachesItsNode) {
     // material network, the skin cluster and the curves.
     const std::vector<std::string> expected = {
         "persp", "top", "front", "side", "joint1", "joint2", "joint3", "joint4", "tentacle", "tentacleShape",
-        "blinn1SG", "blinn1", "skinCluster1", "joint1_rotateX", "joint1_rotateZ", "joint1_translateY",
+        "blinn1SG", "blinn1", "file1", "skinCluster1", "joint1_rotateX", "joint1_rotateZ", "joint1_translateY",
         "joint2_rotateY", "joint2_rotateZ", "joint3_rotateZ"};
     EXPECT_EQ(r.nodes, expected);
 

@@ -361,3 +361,34 @@ TEST_F(Loader, MeshesTheirFramesMaterialsAndBones) {
 }
 
 }  // namespace
+
+namespace {
+
+// Maya writes the shading group and material info between a material and its file node, and wires
+// the file's colour output to the material's colour: the texture comes through that connection.
+TEST_F(Loader, TextureThroughTheFileNodeConnectedToTheColour) {
+    WriteImage("s/wired.png", 5);
+    WriteImage("s/own.png", 6);
+    fs::path scene = Write("s/s.ma",
+        "createNode phong -n \"wiredMat\";\n"
+        "createNode shadingEngine -n \"wiredSG\";\n"
+        "createNode materialInfo -n \"materialInfo1\";\n"
+        "createNode file -n \"file1\";\n  setAttr \".ftn\" -type \"string\" \"C:/maps/wired.png\";\n"
+        "createNode phong -n \"ownMat\";\n"
+        "createNode file -n \"file2\";\n  setAttr \".ftn\" -type \"string\" \"own.png\";\n"
+        "createNode phong -n \"unwired\";\n"
+        "createNode shadingEngine -n \"otherSG\";\n"
+        "createNode file -n \"file3\";\n  setAttr \".ftn\" -type \"string\" \"wired.png\";\n"
+        "connectAttr \"file1.oc\" \"wiredMat.c\";\n"
+        "connectAttr \"file1.oc\" \"ownMat.c\";\n"       // its own file name comes first
+        "connectAttr \"file3.oa\" \"unwired.it\";\n");  // not the colour: no texture
+    ASSERT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+    ASSERT_EQ(loader.materials.GetSize(), 3);
+    ASSERT_NE(loader.materials[0]->texture, nullptr);
+    EXPECT_EQ(loader.materials[0]->texture->Width(), 5);
+    ASSERT_NE(loader.materials[1]->texture, nullptr);
+    EXPECT_EQ(loader.materials[1]->texture->Width(), 6);
+    EXPECT_EQ(loader.materials[2]->texture, nullptr);
+}
+
+}  // namespace

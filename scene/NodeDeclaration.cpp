@@ -1,5 +1,8 @@
 // The createNode handler: makes the node of the declared type, reads its name and parent name,
 // appends it to the node list and makes it the node that assignments go to.
+#include <new>
+
+#include "nodes/CNodeFile.h"
 #include "scene/CStatementReader.h"
 #include "scene/TokenText.h"
 #include "system/TextConversion.h"
@@ -15,7 +18,15 @@ void CStatementReader::ReadCreateNode() {
             AddNode(node);
             break;
         case NodeFactory::Outcome::kKeepCurrent:
-            // "file": a texture's file name that follows goes to the node declared before it.
+            break;
+        case NodeFactory::Outcome::kFileNode:
+            // "file": a texture's file name that follows still reaches the node declared before it,
+            // and the file node keeps it too, for the materials that a connection wires it to.
+            node = new (std::nothrow) CNodeFile(current_);
+            if (node == nullptr) break;
+            current_ = node;
+            ReadNodeFlags(input_, node);
+            AddNode(node);
             break;
         case NodeFactory::Outcome::kPlaceholder:
             current_ = &placeholder_;

@@ -9,7 +9,10 @@ class NodeFactory {
 public:
     enum class Outcome {
         kNode,         // a new node: it becomes current and joins the node list
-        kKeepCurrent,  // no node, and the current node stays current ("file")
+        kKeepCurrent,  // no node, and the current node stays current
+        kFileNode,     // a new file texture node: it joins the node list and becomes current, and
+                       // passes the texture name it receives on to the node that was current
+                       // (*node is left alone: the reader makes the node, which needs that node)
         kPlaceholder,  // no node: the reader's placeholder becomes current
     };
 

@@ -20,7 +20,7 @@ NodeFactory::Outcome NodeTypeTable::Create(std::string_view type, CNode** node) 
     else if (type == "shadingEngine") made = new (std::nothrow) CNodeShadingEngine();
     else if (type == "phong" || type == "blinn" || type == "lambert") made = new (std::nothrow) CNodePhong(materialCount_++);
     else if (type == "skinCluster") made = new (std::nothrow) CNodeSkinCluster();
-    else if (type == "file") return Outcome::kKeepCurrent;
+    else if (type == "file") return Outcome::kFileNode;
     else return Outcome::kPlaceholder;
     if (made == nullptr) return Outcome::kPlaceholder;  // out of memory: read on, build nothing
     *node = made;

@@ -29,8 +29,10 @@ std::vector<std::string> Read(const std::string& text) {
     GrowableArray<CNode*> nodes;
     ReadStatements(text.data(), text.size(), nodes, factory);
     for (CNode* n : nodes) {
-        auto* r = static_cast<RecordingNode*>(n);
-        log.push_back("node " + r->Type() + " " + Optional(r->name) + " " + Optional(r->parentName));
+        // File texture nodes are the reader's own; every other node is a recording one.
+        auto* r = dynamic_cast<RecordingNode*>(n);
+        const std::string type = r ? r->Type() : "file";
+        log.push_back("node " + type + " " + Optional(n->name) + " " + Optional(n->parentName));
         delete n;
     }
     return log;
@@ -115,9 +117,9 @@ TEST(StatementReader, NodeDeclarations) {
          "createNode joint -n \"j\"; createNode Joint -n \"x\"; setAttr \".t\" -type \"double3\" 1 2 3;\n"
          "createNode joint ; setAttr \".r\" -type \"double3\" 1 2 3; createNode joint; -n \"y\";",
          {"<joint>.SetRotate(1, 2, 3)", "node joint \"j\" null", "node joint null null"}},
-        {"file leaves the current node; its flags are dropped",
+        {"file: its texture name still reaches the node declared before it; the file node joins the list",
          "createNode phong -n \"m\"; createNode file -n \"f\"; setAttr \".ftn\" -type \"string\" \"t.png\";",
-         {"m.SetTextureFile(t.png)", "node phong \"m\" null"}},
+         {"m.SetTextureFile(t.png)", "node phong \"m\" null", "node file \"f\" null"}},
         {"two nodes of the same name are both kept",
          "createNode joint -n \"a\"; createNode transform -n \"a\";",
          {"node joint \"a\" null", "node transform \"a\" null"}},
@@ -265,10 +267,14 @@ TEST(StatementReader, Connections) {
          decl + "connectAttr \"a.x\" \"b.y\";\nconnectAttr \"a\" \"b.y\";\nconnectAttr -f \"b.y\";\n"
                 "connectAttr a.x \"b.y\";",
          with({"b.Connect(a, y)", "a.Connect(b, x)"})},
-        {"a file declaration and unknown types are no nodes to connect",
+        {"a file texture node can be connected to; unknown types are no nodes to connect",
          decl + "createNode file -n \"f\"; createNode place2dTexture -n \"p\";\n"
                 "connectAttr \"f.oc\" \"a.c\"; connectAttr \"p.o\" \"f.uv\";",
-         with({})},
+         [&] {
+             auto log = with({"a.Connect(f, c)"});
+             log.push_back("node file \"f\" null");
+             return log;
+         }()},
     });
 }
 
@@ -290,7 +296,7 @@ TEST(NodeTypeTable, MakesTheClassOfEachTypeAndNumbersMaterials) {
         {"phong", NodeFactory::Outcome::kNode, is((CNodePhong*)nullptr)},
         {"blinn", NodeFactory::Outcome::kNode, is((CNodePhong*)nullptr)},
         {"skinCluster", NodeFactory::Outcome::kNode, is((CNodeSkinCluster*)nullptr)},
-        {"file", NodeFactory::Outcome::kKeepCurrent, nullptr},
+        {"file", NodeFactory::Outcome::kFileNode, nullptr},
         {"lambert", NodeFactory::Outcome::kNode, is((CNodePhong*)nullptr)},
         {"animCurveTU", NodeFactory::Outcome::kPlaceholder, nullptr},
         {"Phong", NodeFactory::Outcome::kPlaceholder, nullptr},

@@ -40,32 +40,31 @@ std::ostream& operator<<(std::ostream& out, const Counts& c) {
 
 // What the loader gives for each scene (path under the real-data folder), checked against what each
 // file holds. Where it gives less than the file holds, the comment says which reading rule drops it:
-//  [ftn]  the "file" node does not follow its material directly (the shading group and material info
-//         come between), so the ".ftn" reaches no material and no texture is loaded;
 //  [hist] geometry built by construction history (polyCube...) or a deformer: no ".vt" to read.
-// Face statements with "-ch N" before their path and compact ".wl[A:B].w" weights are read.
+// Face statements with "-ch N" before their path and compact ".wl[A:B].w" weights are read, and a
+// material takes its texture from the file node connected to its colour.
 // Materials count phong, blinn and lambert nodes; bones are the influences of every skin cluster.
 // With one skin cluster for every mesh, the meshes that are not skinned get that cluster's weights
 // for their vertex numbers too (weighted vertices count both).
 const std::map<std::string, Counts> kExpected = {
-    // 28 explicit meshes; 11 phong; 8 jpg textures beside it, none reached [ftn].
-    {"babylonjs-exporters/CartoonHouses.ma", {28, 20252, 11, 0, 0, 0}},
-    // 7 explicit cubes; 7 phong, textures in 7 formats beside it, none reached [ftn].
-    {"babylonjs-exporters/CubesImageFormat.ma", {7, 868, 7, 0, 0, 0}},
+    // 28 explicit meshes; 11 phong, 8 of them with the jpg textures beside the scene.
+    {"babylonjs-exporters/CartoonHouses.ma", {28, 20252, 11, 0, 0, 8}},
+    // 7 explicit cubes; 7 phong, each with a texture in another format, all beside the scene.
+    {"babylonjs-exporters/CubesImageFormat.ma", {7, 868, 7, 0, 0, 7}},
     // Maya 7.0: the cube with ".pt" tweaks is read (6 quads = 12 triangles); the second mesh is [hist].
     {"cgkit/objects.ma", {1, 12, 0, 0, 0, 0}},
     // 9 explicit planes; materials are openPBRSurface only, so they draw with the default material.
     {"maya-usd/OpenPBRShowcase.ma", {9, 18, 0, 0, 0, 0}},
-    // 19 explicit meshes (the 20th is [hist]); 20 blinn; the textures [ftn].
-    {"maya-usd/SimpleDisplacement.ma", {19, 3800, 20, 0, 0, 0}},
+    // 19 explicit meshes (the 20th is [hist]); 20 blinn, each with its texture.
+    {"maya-usd/SimpleDisplacement.ma", {19, 3800, 20, 0, 0, 20}},
     // 8 explicit meshes with per-face lambert materials.
     {"maya-usd/UsdExportDisplayColorTest.ma", {8, 96, 8, 0, 0, 0}},
     // 21 explicit meshes, all on Maya's default shading group: they draw with the default material.
     {"maya-usd/UsdExportSelectionHierarchy.ma", {21, 15960, 0, 0, 0, 0}},
     // The skinned 8-vertex cube (its Orig shape) with compact weights; one joint, one influence.
     {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", {1, 12, 0, 1, 24, 0}},
-    // 11 explicit planes; 2 blinn; textures named by absolute paths of another machine [ftn].
-    {"maya-usd/UsdExportUVSetMappingsTest.ma", {11, 198, 2, 0, 0, 0}},
+    // 11 explicit planes; 2 blinn; one file feeds a colour (the others feed other attributes).
+    {"maya-usd/UsdExportUVSetMappingsTest.ma", {11, 198, 2, 0, 0, 1}},
     // Long attribute names throughout, and its mesh is [hist]: nothing drawable.
     {"maya-usd/anim_connected.ma", {0, 0, 0, 0, 0, 0}},
     // 2 skinned eye meshes (their Orig shapes); 3 phong; 2 skin clusters of one influence each.
