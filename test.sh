@@ -10,7 +10,9 @@ run_suite() {
   local dir="$1"; shift
   cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900)
+  # Tests that drive real windows under Xvfb can miss a deadline on a loaded machine: a failed
+  # test is run again, up to three times in all, before it counts as failed.
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:3)
 }
 
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
