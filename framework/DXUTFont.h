@@ -56,3 +56,6 @@ private:
 
 // The code points of UTF-16 text (unpaired surrogates become U+FFFD).
 std::u32string DXUTCodePoints(std::u16string_view text);
+// The code point at *i (a lone surrogate reads as U+FFFD), moving *i past it; *i < text.size().
+// Drawing walks text with it, so that no frame allocates.
+char32_t DXUTNextCodePoint(std::u16string_view text, size_t* i);

@@ -166,7 +166,8 @@ void CDXUTGuiRenderer::AddCenteredText(CDXUTFont& font, std::u16string_view text
     float baseline = std::floor(y + (height - static_cast<float>(font.CellHeight())) * 0.5f) + font.Ascent();
     const float texel = 1.0f / CDXUTFont::kAtlasSize;
     char32_t previous = 0;
-    for (char32_t c : DXUTCodePoints(text)) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = DXUTNextCodePoint(text, &i);
         if (previous) penX += font.Kerning(previous, c);
         previous = c;
         const CDXUTFont::Glyph* g = font.GetGlyph(c);
