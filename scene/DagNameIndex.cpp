@@ -81,13 +81,22 @@ int DagNameIndex::FindPath(std::u16string_view path) const {
     }
     // Not anchored: the path may start at any node bearing its first component.
     int start = FindEntry(first);
+    int steps = kMaxPathSteps;
     for (int tried = 0; start >= 0 && tried < kMaxPathStarts; ++tried, start = entries_[start].nextSameName) {
         DagPath<char16_t> rest = reader;
         int e = start;
         std::u16string_view component;
-        while (e >= 0 && rest.Next(&component)) e = Child(e, component);
+        bool walked = false;  // every component followed
+        while (e >= 0) {
+            if (!rest.Next(&component)) {
+                walked = true;
+                break;
+            }
+            if (steps-- == 0) return -1;  // out of steps: this start and the later ones stay untried
+            e = Child(e, component);
+        }
         if (!rest.Valid()) return -1;
-        if (e >= 0) return e;
+        if (walked) return e;
     }
     return -1;
 }

@@ -27,8 +27,11 @@ public:
 
 private:
     // A path that does not begin with "|" is tried from at most this many nodes bearing its first
-    // component, the earliest first, so that a file cannot make each lookup scan all of its nodes.
+    // component, the earliest first, so that a file cannot make each lookup scan all of its nodes;
+    // and all those tries together take at most kMaxPathSteps steps, so that nodes of one name nested
+    // in one another cannot make every lookup walk a long path once per start.
     static constexpr int kMaxPathStarts = 64;
+    static constexpr int kMaxPathSteps = 4 * kMaxPathStarts;
     static constexpr int kTop = -1;            // no parent name
     static constexpr int kUnknownParent = -2;  // a parent name that names no node (yet)
     static constexpr int kPendingParent = -3;  // a whole parent name, looked up when paths are first needed

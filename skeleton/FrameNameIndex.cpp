@@ -122,12 +122,25 @@ SceneFrame* FrameNameIndex::FindPath(std::string_view path) const {
     if (chain == appended_.end()) return nullptr;
     int best = -1;
     int start = chain->second.first;
+    int steps = kMaxPathSteps;
     for (int tried = 0; start >= 0 && tried < kMaxPathStarts; ++tried, start = nextSameName_[start]) {
         DagPath<char> rest = reader;
         int entry = start;
-        while (entry >= 0 && rest.Next(&component)) entry = Child(entry, component);
+        bool walked = false;  // every component followed
+        while (entry >= 0) {
+            if (!rest.Next(&component)) {
+                walked = true;
+                break;
+            }
+            if (steps-- == 0) break;
+            entry = Child(entry, component);
+        }
         if (!rest.Valid()) return nullptr;
-        if (entry >= 0 && (best < 0 || ReachedBefore(entry, best))) best = entry;
+        if (!walked) {
+            if (steps < 0) break;  // out of steps: the later starts stay untried
+            continue;
+        }
+        if (best < 0 || ReachedBefore(entry, best)) best = entry;
     }
     return best >= 0 ? entries_[best].frame : nullptr;
 }

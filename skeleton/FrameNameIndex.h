@@ -50,8 +50,11 @@ private:
     void AddPathEntry(int id) const;
 
     // A path that does not begin with "|" is tried from at most this many frames bearing its first
-    // component, so that a file cannot make each lookup scan all of its frames.
+    // component, so that a file cannot make each lookup scan all of its frames; and all those tries
+    // together take at most kMaxPathSteps steps, so that frames of one name nested in one another
+    // cannot make every lookup walk a long path once per start.
     static constexpr int kMaxPathStarts = 64;
+    static constexpr int kMaxPathSteps = 4 * kMaxPathStarts;
 
     struct ChildKey {
         int parent;
