@@ -243,6 +243,20 @@ const std::vector<Hostile>& TreeAndAnimationFixtures() {
              return text;
          },
          [](CSceneLoader& l, HRESULT) { EXPECT_EQ(CountFrames(l), 1000); }},
+        {"10000 unanchored paths through 127 nested transforms of one name",
+         [] {
+             // Every lookup of "a|a|...|a|z" may start at any of the nested "a"s and walk down from it.
+             std::string text = "createNode transform -n \"a\";\n", anchored, unanchored;
+             for (int i = 1; i < 127; ++i) {
+                 anchored += "|a";
+                 text += "createNode transform -n \"a\" -p \"" + anchored + "\";\n";
+             }
+             for (int i = 0; i < 126; ++i) unanchored += "a|";
+             unanchored += "z";
+             for (int i = 0; i < 10000; ++i) text += "createNode transform -n \"x" + std::to_string(i) + "\" -p \"" + unanchored + "\";\n";
+             return text;
+         },
+         [](CSceneLoader& l, HRESULT) { EXPECT_EQ(CountFrames(l), 10127); }},
         {"100000 sibling transforms",
          [] {
              std::string text = "createNode transform -n \"top\";\n";
