@@ -30,7 +30,7 @@ Recorded Read(const SampleSceneOptions& options) {
     RecordingFactory factory(r.log);
     ReadStatements(text.data(), text.size(), nodes, factory);
     for (int i = 0; i < nodes.GetSize(); ++i) {
-        r.nodes.push_back(static_cast<RecordingNode*>(nodes[i])->Label());
+        r.nodes.push_back(RecordingNode::LabelOf(nodes[i]));
         delete nodes[i];
     }
     return r;

@@ -16,10 +16,15 @@ public:
 
     // The node's name as bytes, or "<type>" for a node without one.
     std::string Label() const { return name ? WideToBytes(*name) : "<" + type_ + ">"; }
+    // The same for any node the reader made (file texture nodes are not recording ones).
+    static std::string LabelOf(CNode* node) {
+        if (auto* r = dynamic_cast<RecordingNode*>(node)) return r->Label();
+        return node->name ? WideToBytes(*node->name) : "<file>";
+    }
     const std::string& Type() const { return type_; }
 
     void Connect(CNode* other, std::u16string_view attribute) override {
-        Log("Connect(" + static_cast<RecordingNode*>(other)->Label() + ", " + WideToBytes(attribute) + ")");
+        Log("Connect(" + LabelOf(other) + ", " + WideToBytes(attribute) + ")");
     }
     void AddVertex(float x, float y, float z) override { Log("AddVertex" + Floats({x, y, z})); }
     void AddEdge(int a, int b, int f) override { Log("AddEdge" + Ints({a, b, f})); }
