@@ -17,6 +17,7 @@
 #include "scene/CSceneLoader.h"
 #include "scene/StatementReader.h"
 #include "system/TextConversion.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 constexpr long long kGeneratedTriangles = 1100000;
 
 enum class Scene { kHelmet, kGenerated };
-
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
 
 // The generated scene, written once per run into the temporary folder and removed at exit.
 class GeneratedScene {
@@ -53,7 +49,7 @@ private:
 };
 
 fs::path PathOf(Scene scene) {
-    if (scene == Scene::kHelmet) return RealDataDir() / "maya2gltf" / "DamagedHelmet2024.ma";
+    if (scene == Scene::kHelmet) return realdata::Dir() / "maya2gltf" / "DamagedHelmet2024.ma";
     static GeneratedScene generated;
     return generated.Path();
 }

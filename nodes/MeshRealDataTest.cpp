@@ -19,34 +19,11 @@
 #include "nodes/CNodeSkinCluster.h"
 #include "nodes/SkinnedVertex.h"
 #include "scene/StatementReader.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder of real scenes: QUORLIN_REALDATA_DIR from the environment, else the build's.
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
-
-std::vector<fs::path> RealScenes() {
-    std::vector<fs::path> scenes;
-    std::error_code ec;
-    const fs::path root = RealDataDir();
-    if (!fs::is_directory(root, ec)) return scenes;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".ma") scenes.push_back(it->path());
-    }
-    std::sort(scenes.begin(), scenes.end());
-    return scenes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What is wrong with a drawable mesh: an index out of range, a triangle outside the subset of its
 // attribute, or a normal that is neither of unit length nor zero; empty when nothing is.
@@ -100,22 +77,22 @@ int BuildAll(const std::string& text, const std::string& what) {
 }
 
 TEST(MeshRealData, EveryRealSceneBuildsItsMeshes) {
-    const std::vector<fs::path> scenes = RealScenes();
-    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << RealDataDir();
+    const std::vector<fs::path> scenes = realdata::Scenes();
+    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     int meshes = 0;
-    for (const fs::path& path : scenes) meshes += BuildAll(ReadFile(path), path.string());
+    for (const fs::path& path : scenes) meshes += BuildAll(realdata::ReadFile(path), path.string());
     EXPECT_GT(meshes, 0);
 }
 
 // Copies cut short, and with bytes changed to digits, signs, brackets and spaces, so that indices,
 // counts and face lists come out wrong in every way.
 TEST(MeshRealData, DamagedCopiesBuildWithoutFault) {
-    const std::vector<fs::path> scenes = RealScenes();
-    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << RealDataDir();
+    const std::vector<fs::path> scenes = realdata::Scenes();
+    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     std::mt19937 rng(11);
     const char replacements[] = "0123456789-[]: ";
     for (const fs::path& path : scenes) {
-        const std::string text = ReadFile(path);
+        const std::string text = realdata::ReadFile(path);
         if (text.empty() || text.size() > 4000000) continue;
         for (int copy = 0; copy < 3; ++copy) {
             std::string damaged = text.substr(0, rng() % text.size());

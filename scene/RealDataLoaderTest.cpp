@@ -17,32 +17,15 @@
 #include "scene/StatementReader.h"
 #include "skeleton/FrameWalk.h"
 #include "system/TextConversion.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
-
-std::vector<fs::path> RealScenes() {
-    std::vector<fs::path> scenes;
-    std::error_code ec;
-    const fs::path root = RealDataDir();
-    if (!fs::is_directory(root, ec)) return scenes;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".ma") scenes.push_back(it->path());
-    }
-    std::sort(scenes.begin(), scenes.end());
-    return scenes;
-}
-
 TEST(RealDataLoader, EveryRealSceneLoads) {
-    const std::vector<fs::path> scenes = RealScenes();
-    if (scenes.empty()) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    const std::vector<fs::path> scenes = realdata::Scenes();
+    if (scenes.empty()) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
     IDirect3DDevice9 device;
     CSceneLoader loader;
     for (const fs::path& scene : scenes) {

@@ -17,15 +17,11 @@
 #include "skeleton/Palette.h"
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
 
 std::vector<SkinnedVertex> VerticesOf(const ID3DXMesh* mesh) {
     std::vector<SkinnedVertex> out(mesh->Vertices().size() / sizeof(SkinnedVertex));
@@ -37,7 +33,7 @@ class RealDataMayaForms : public ::testing::Test {
 protected:
     // Loads a scene under the real-data folder; false (the test skips) when it is not there.
     bool Load(const std::string& relative) {
-        const fs::path path = RealDataDir() / relative;
+        const fs::path path = realdata::Dir() / relative;
         if (!fs::is_regular_file(path)) return false;
         EXPECT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK) << relative;
         return true;
@@ -89,7 +85,7 @@ TEST_F(RealDataMayaForms, SkinnedVerticesAreWeightedAndBonesFollowTheirJoints) {
             }
         }
     }
-    if (loaded == 0) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    if (loaded == 0) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
 }
 
 TEST_F(RealDataMayaForms, MeshesOnDefaultShadingOrLambertAreDrawn) {
@@ -123,11 +119,11 @@ TEST_F(RealDataMayaForms, MeshesOnDefaultShadingOrLambertAreDrawn) {
         EXPECT_EQ(withDefault, s.defaultSubsets);
         EXPECT_EQ(withMaterial, s.materialSubsets);
     }
-    if (loaded == 0) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    if (loaded == 0) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
 }
 
 TEST_F(RealDataMayaForms, TheMaya7CubeHasItsTweakedCorners) {
-    if (!Load("cgkit/objects.ma")) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    if (!Load("cgkit/objects.ma")) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
     ASSERT_EQ(loader.meshes.GetSize(), 1);
     // Its four top corners are pulled in by a quarter: the cube became a frustum.
     int top = 0, bottom = 0;

@@ -13,34 +13,11 @@
 
 #include "nodes/CNode.h"
 #include "scene/StatementReader.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder of real scenes: QUORLIN_REALDATA_DIR from the environment, else the build's.
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
-
-std::vector<fs::path> RealScenes() {
-    std::vector<fs::path> scenes;
-    std::error_code ec;
-    const fs::path root = RealDataDir();
-    if (!fs::is_directory(root, ec)) return scenes;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".ma") scenes.push_back(it->path());
-    }
-    std::sort(scenes.begin(), scenes.end());
-    return scenes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Reads text with the node type table and answers how many nodes it made.
 int ReadAndCount(const std::string& text) {
@@ -52,22 +29,22 @@ int ReadAndCount(const std::string& text) {
 }
 
 TEST(RealDataReader, EveryRealSceneReadsToNodes) {
-    const std::vector<fs::path> scenes = RealScenes();
-    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << RealDataDir();
+    const std::vector<fs::path> scenes = realdata::Scenes();
+    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     for (const fs::path& path : scenes) {
-        const std::string text = ReadFile(path);
+        const std::string text = realdata::ReadFile(path);
         ASSERT_FALSE(text.empty()) << path;
         EXPECT_GT(ReadAndCount(text), 0) << path;
     }
 }
 
 TEST(RealDataReader, DamagedCopiesReadWithoutFault) {
-    const std::vector<fs::path> scenes = RealScenes();
-    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << RealDataDir();
+    const std::vector<fs::path> scenes = realdata::Scenes();
+    if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     // The smallest scene with a mesh, so that the many damaged copies stay quick under the sanitizers.
     std::string text;
     for (const fs::path& path : scenes) {
-        std::string t = ReadFile(path);
+        std::string t = realdata::ReadFile(path);
         if (t.find("createNode mesh") != std::string::npos && (text.empty() || t.size() < text.size())) text = t;
     }
     ASSERT_FALSE(text.empty());

@@ -14,15 +14,11 @@
 
 #include "tests/robustness/LoadCheck.h"
 #include "tests/robustness/SceneDamage.h"
+#include "tests/support/RealData.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
 
 fs::path SampleScene() { return fs::path(QUORLIN_BINARY_DIR) / "samples" / "sample.ma"; }
 
@@ -30,22 +26,9 @@ std::vector<fs::path> Sources() {
     std::vector<fs::path> scenes;
     std::error_code ec;
     if (fs::is_regular_file(SampleScene(), ec)) scenes.push_back(SampleScene());
-    const fs::path root = RealDataDir();
-    std::vector<fs::path> real;
-    if (fs::is_directory(root, ec)) {
-        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (it->is_regular_file(ec) && it->path().extension() == ".ma") real.push_back(it->path());
-        }
-    }
-    std::sort(real.begin(), real.end());
+    const std::vector<fs::path> real = realdata::Scenes();
     scenes.insert(scenes.end(), real.begin(), real.end());
     return scenes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::uint64_t HashName(const std::string& name) {
@@ -94,7 +77,7 @@ std::vector<DamageCase> MakeCases(std::uint64_t seed, int perKind) {
 
 // Damages one scene in every way and runs each damaged copy through the loader.
 void DamageAndLoad(const fs::path& source, LoadCheck& check) {
-    const std::string original = ReadFile(source);
+    const std::string original = realdata::ReadFile(source);
     ASSERT_FALSE(original.empty()) << source;
     const std::string name = source.filename().string();
     const std::uint64_t seed = HashName(name);
@@ -153,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, DamagedScenes, ::testing::Range(0, kShards));
 
 TEST(DamagedRealScenes, Present) {
     std::error_code ec;
-    if (!fs::is_directory(RealDataDir(), ec)) GTEST_SKIP() << "no real scenes in " << RealDataDir();
+    if (!fs::is_directory(realdata::Dir(), ec)) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
     EXPECT_GT(Sources().size(), 1u);
 }
 

@@ -18,6 +18,7 @@
 #include "system/TextConversion.h"
 #include "tools/quorlin-info/JsonTestParser.h"
 #include "tools/quorlin-info/SceneInfo.h"
+#include "tests/support/RealData.h"
 
 namespace {
 
@@ -79,21 +80,6 @@ const std::map<std::string, Counts> kExpected = {
     {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", {2, 2, 2, 9, 6, 0}},
 };
 
-// The folder of real scenes: QUORLIN_REALDATA_DIR from the environment, else the build's.
-fs::path RealDataDir() {
-    const char* env = std::getenv("QUORLIN_REALDATA_DIR");
-    return env && *env ? fs::path(env) : fs::path(QUORLIN_REALDATA_DIR);
-}
-
-std::vector<fs::path> FindRealScenes() {
-    std::vector<fs::path> scenes;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(RealDataDir(), ec); !ec && it != fs::end(it); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".ma") scenes.push_back(it->path());
-    std::sort(scenes.begin(), scenes.end());
-    return scenes;
-}
-
 Counts CountsOf(const CSceneLoader& loader) {
     Counts c{loader.meshes.GetSize(), 0, loader.materials.GetSize(), loader.boneFrames.GetSize(), 0, 0};
     for (int m = 0; m < loader.meshes.GetSize(); ++m) {
@@ -117,16 +103,16 @@ Counts CountsOf(const CSceneLoader& loader) {
 class RealScenesTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(RealDataDir())) GTEST_SKIP() << "no real scenes at " << RealDataDir();
-        scenes_ = FindRealScenes();
-        if (scenes_.empty()) GTEST_SKIP() << "no .ma files under " << RealDataDir();
+        if (!fs::is_directory(realdata::Dir())) GTEST_SKIP() << "no real scenes at " << realdata::Dir();
+        scenes_ = realdata::Scenes();
+        if (scenes_.empty()) GTEST_SKIP() << "no .ma files under " << realdata::Dir();
     }
     std::vector<fs::path> scenes_;
 };
 
 TEST_F(RealScenesTest, EveryOneLoadsWithPlausibleCountsAndValidJson) {
     for (const fs::path& path : scenes_) {
-        const std::string name = fs::relative(path, RealDataDir()).generic_string();
+        const std::string name = fs::relative(path, realdata::Dir()).generic_string();
         SCOPED_TRACE(name);
         IDirect3DDevice9 device;
         CSceneLoader loader;
