@@ -20,6 +20,7 @@
 
 #include "system/CurrentDirectory.h"
 #include "system/TextConversion.h"
+#include "tests/support/Xvfb.h"
 
 extern char** environ;
 
@@ -83,38 +84,6 @@ TEST(OpenFileDialog, RefusesARecordOfAnotherSize) {
     EXPECT_FALSE(GetOpenFileNameW(nullptr));
 }
 
-// Starts Xvfb on a display number it chooses itself (so that parallel tests never share one) and
-// answers its process id, with the display name in *display; -1 when it does not come up.
-pid_t StartXvfb(std::string* display) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    struct pollfd p = {fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (pid > 0 && number.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    *display = ":" + number;
-    return pid;
-}
 
 // Drives the dialog from inside its own loop, as a user would: a step types a location and presses
 // Enter, picks a file and presses Open, notes or selects the filter, dismisses the message about a
@@ -206,7 +175,7 @@ gboolean Tick(gpointer data) {
 TEST(OpenFileDialog, ChoosesThroughGtk) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
     std::string display;
-    pid_t xvfb = StartXvfb(&display);
+    pid_t xvfb = xvfb::Start(&display);
     ASSERT_GT(xvfb, 0);
     setenv("DISPLAY", display.c_str(), 1);
     setenv("GTK_A11Y", "none", 1);
