@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "nodes/Material.h"
+#include "scene/CSceneLoader.h"
 #include "tests/robustness/LoadCheck.h"
 #include "tests/robustness/SceneDamage.h"
 #include "tests/support/RealData.h"
@@ -86,7 +88,13 @@ void DamageAndLoad(const fs::path& source, LoadCheck& check) {
     const bool big = original.size() > kPrefixBytes;
     const SceneText prefix(PrefixAtStatementEnd(original, kPrefixBytes));
     // The undamaged text first: the checks hold for sound input too.
-    EXPECT_TRUE(check.Run(prefix.Text(), name + (big ? " prefix" : "") + " undamaged"));
+    const bool sample = source == SampleScene();
+    EXPECT_TRUE(check.Run(prefix.Text(), name + (big ? " prefix" : "") + " undamaged", [sample](CSceneLoader& loader, HRESULT) {
+        // The sample's texture is found beside it, so that the damaged copies load it too.
+        if (sample) {
+            EXPECT_TRUE(loader.materials.GetSize() > 0 && loader.materials[0]->texture != nullptr);
+        }
+    }));
 
     const int perKind = std::max(1, static_cast<int>(6 * scale));
     int failures = 0;
@@ -126,6 +134,8 @@ TEST_P(DamagedScenes, LoadSoundlyAfterDamage) {
     }
     std::sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     LoadCheck check;
+    // The sample's small texture lies beside the damaged copies, so that they load and share it.
+    check.PutBeside(SampleScene().parent_path() / "sample.png");
     for (size_t i = static_cast<size_t>(GetParam()); i < bySize.size(); i += kShards) {
         SCOPED_TRACE(bySize[i].second.string());
         DamageAndLoad(bySize[i].second, check);

@@ -2,6 +2,7 @@
 // the consistency checks of the loaded state and a note of the case should the process die.
 #include "tests/robustness/LoadCheck.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+// The sanitizer runtime's exact size of an allocation (its header is not shipped with every compiler).
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 namespace fs = std::filesystem;
@@ -196,6 +199,15 @@ std::string StateFaults(CSceneLoader& loader, long long* frameCount) {
     if ((loader.boneMatrices == nullptr) != (loader.boneFrames.GetSize() == 0)) {
         return "a palette without bones, or bones without a palette";
     }
+    if (loader.boneMatrices != nullptr) {
+        // The palette holds exactly one matrix per bone frame (at least that many without ASan).
+        const size_t wanted = static_cast<size_t>(loader.boneFrames.GetSize()) * sizeof(D3DXMATRIX);
+#if defined(__SANITIZE_ADDRESS__)
+        if (__sanitizer_get_allocated_size(loader.boneMatrices) != wanted) return "palette size differs from the bone count";
+#else
+        if (malloc_usable_size(loader.boneMatrices) < wanted) return "palette smaller than the bone count";
+#endif
+    }
     std::unordered_set<const SceneFrame*> frames;
     if (loader.rootFrame != nullptr) {
         frames.insert(loader.rootFrame);
@@ -224,7 +236,7 @@ std::string StateFaults(CSceneLoader& loader, long long* frameCount) {
 
 }  // namespace
 
-LoadCheck::LoadCheck() {
+LoadCheck::LoadCheck() : loader_(std::make_unique<CSceneLoader>()) {
     InstallDeathNotes();
     TheWatchdog();
     static int counter = 0;
@@ -233,8 +245,16 @@ LoadCheck::LoadCheck() {
 }
 
 LoadCheck::~LoadCheck() {
+    loader_.reset();
     std::error_code ec;
+    for (const fs::path& file : companions_) fs::remove(file, ec);
     fs::remove(folder_, ec);  // only when empty: files of failed cases stay
+}
+
+void LoadCheck::PutBeside(const fs::path& file) {
+    const fs::path to = folder_ / file.filename();
+    std::error_code ec;
+    if (fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec)) companions_.push_back(to);
 }
 
 ::testing::AssertionResult LoadCheck::Run(std::string_view text, const std::string& label,
@@ -251,7 +271,7 @@ LoadCheck::~LoadCheck() {
     std::string faults;
     IDirect3DDevice9 device;
     {
-        CSceneLoader loader;
+        CSceneLoader& loader = *loader_;
         const HRESULT hr = loader.Load(&device, BytesToWide(path.string()).c_str());
         long long frames = 0;
         faults = StateFaults(loader, &frames);

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gfx/D3DTypes.h"
 
@@ -27,10 +29,16 @@ public:
     ::testing::AssertionResult Run(std::string_view text, const std::string& label,
                                    const std::function<void(CSceneLoader&, HRESULT)>& inspect = {});
 
+    // Copies a file (a texture) into the folder of the scene files, where the texture search finds it.
+    void PutBeside(const std::filesystem::path& file);
+
     // Seconds after which a single run counts as hung.
     static constexpr int kHangSeconds = 60;
 
 private:
     std::filesystem::path folder_;
     int written_ = 0;
+    // One loader for every run, as the viewer keeps one: each Load follows the previous Clear.
+    std::unique_ptr<CSceneLoader> loader_;
+    std::vector<std::filesystem::path> companions_;
 };
