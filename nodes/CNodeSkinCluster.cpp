@@ -12,6 +12,9 @@ namespace {
 // Vertex numbers below 2 * (pairs received) + kDenseSlack are grouped through a table indexed by
 // vertex number; higher ones through a sorted list.
 constexpr long long kDenseSlack = 4096;
+// Influence numbers below 2 * (connections received) + kDenseInfluenceSlack grow the dense list of
+// influences to reach them; higher ones are kept aside until it does.
+constexpr long long kDenseInfluenceSlack = 1024;
 
 }  // namespace
 
@@ -29,10 +32,26 @@ void CNodeSkinCluster::Connect(CNode* other, std::u16string_view attribute) {
     long long number = ReadPrefixedInteger(digits);
     if (number < 0 || number >= kMaxInfluences) return;
     int index = static_cast<int>(number);
-    while (influences.GetSize() <= index) {
-        if (FAILED(influences.Add(nullptr))) return;
+    ++connections_;
+    if (index >= influences.GetSize() && index >= 2LL * connections_ + kDenseInfluenceSlack) {
+        // Far beyond what has arrived: kept aside, so that memory follows the connections, not the
+        // numbers written in them (many clusters that each name ma[65535] stay small).
+        farInfluences_[index] = other;
+        if (index >= farInfluenceEnd_) farInfluenceEnd_ = index + 1;
+        return;
     }
+    if (FAILED(influences.Reserve(index + 1))) return;
+    while (influences.GetSize() <= index) influences.Add(nullptr);
     influences[index] = other;
+}
+
+CNode* CNodeSkinCluster::InfluenceNode(int influence) const {
+    if (influence < 0) return nullptr;
+    // A number in the dense list was stored there by every connection after it grew past it.
+    if (influence < influences.GetSize() && influences[influence] != nullptr) return influences[influence];
+    if (farInfluences_.empty()) return nullptr;
+    auto it = farInfluences_.find(influence);
+    return it == farInfluences_.end() ? nullptr : it->second;
 }
 
 void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
@@ -45,18 +64,18 @@ void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
     grouped_ = false;
 }
 
-int CNodeSkinCluster::GetInfluenceCount() { return influences.GetSize(); }
+int CNodeSkinCluster::GetInfluenceCount() {
+    return influences.GetSize() > farInfluenceEnd_ ? influences.GetSize() : farInfluenceEnd_;
+}
 
 const std::u16string* CNodeSkinCluster::GetInfluenceName(int influence) {
-    if (influence < 0 || influence >= influences.GetSize()) return nullptr;
-    CNode* node = influences[influence];
+    CNode* node = InfluenceNode(influence);
     if (node == nullptr || !node->name) return nullptr;
     return &*node->name;
 }
 
 SceneFrame* CNodeSkinCluster::GetInfluenceFrame(int influence) {
-    if (influence < 0 || influence >= influences.GetSize()) return nullptr;
-    CNode* node = influences[influence];
+    CNode* node = InfluenceNode(influence);
     return node != nullptr ? node->GetFrame() : nullptr;
 }
 

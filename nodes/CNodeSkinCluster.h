@@ -1,6 +1,8 @@
 // CNodeSkinCluster: skin clusters: per-vertex weights and the influence nodes.
 // Mesh construction reads the weights of each scene vertex through WeightsOf.
 #pragma once
+#include <unordered_map>
+
 #include "nodes/CNode.h"
 #include "nodes/WorkBuffer.h"
 
@@ -34,10 +36,17 @@ public:
     // Valid until the next AddWeight.
     const SkinWeight* WeightsOf(int vertex, int* count);
 
-    // The node at each influence number; null in gaps; not owned.
+    // The node at each influence number; null in gaps; not owned. A number far beyond the
+    // connections received so far is kept aside (farInfluences_) instead of growing this list.
     GrowableArray<CNode*> influences;
 
 private:
+    // The node stored at an influence number, or null.
+    CNode* InfluenceNode(int influence) const;
+
+    std::unordered_map<int, CNode*> farInfluences_;
+    int farInfluenceEnd_ = 0;  // the highest number kept aside plus one
+    long long connections_ = 0;
     struct FarVertex {
         int vertex;
         int start;

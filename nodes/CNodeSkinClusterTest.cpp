@@ -51,6 +51,32 @@ TEST(CNodeSkinCluster, ConnectionsWithoutAUsableNumberAreDropped) {
     }
 }
 
+TEST(CNodeSkinCluster, FarInfluenceNumbersCountWithoutGrowingTheList) {
+    CNode a, b, c, d;
+    a.name = u"a";
+    b.name = u"b";
+    c.name = u"c";
+    d.name = u"d";
+    CNodeSkinCluster skin;
+    skin.Connect(&a, u"ma[60000]");
+    EXPECT_EQ(skin.GetInfluenceCount(), 60001);
+    EXPECT_LT(skin.influences.GetSize(), 60001);  // memory follows the connections
+    EXPECT_EQ(*skin.GetInfluenceName(60000), u"a");
+    EXPECT_EQ(skin.GetInfluenceName(59999), nullptr);
+    skin.Connect(&b, u"ma[3]");
+    skin.Connect(&c, u"ma[60000]");  // replaces, kept aside as well
+    EXPECT_EQ(skin.GetInfluenceCount(), 60001);
+    EXPECT_EQ(*skin.GetInfluenceName(3), u"b");
+    EXPECT_EQ(*skin.GetInfluenceName(60000), u"c");
+    // Once enough connections arrived, the list grows to a number that was kept aside; the latest
+    // connection there wins.
+    for (int i = 0; i < 40000; ++i) skin.Connect(&b, u"ma[1]");
+    skin.Connect(&d, u"ma[60000]");
+    EXPECT_EQ(skin.influences.GetSize(), 60001);
+    EXPECT_EQ(skin.GetInfluenceCount(), 60001);
+    EXPECT_EQ(*skin.GetInfluenceName(60000), u"d");
+}
+
 TEST(CNodeSkinCluster, UnnamedInfluenceHasNoName) {
     CNode unnamed;
     CNodeSkinCluster skin;
