@@ -205,8 +205,11 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes) {
         }
     }
 
+    // The bone list ends at the most influences one skin cluster can hold: vertices address the
+    // palette by byte, and many clusters that each name a high influence number must not make the
+    // list and the palette grow with every one of them.
     for (CNode* node : nodes) {
-        for (int i = 0; i < node->GetInfluenceCount(); ++i) {
+        for (int i = 0; i < node->GetInfluenceCount() && boneFrames.GetSize() < CNodeSkinCluster::kMaxInfluences; ++i) {
             // An influence slot without a node, or a name that no frame bears, keeps its place in the
             // palette with no frame; the palette gives it the identity. An influence that became a
             // frame itself has that frame, whichever other frames share its name.
