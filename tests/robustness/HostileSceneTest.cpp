@@ -159,6 +159,21 @@ const std::vector<Hostile>& MeshFixtures() {
              EXPECT_EQ(l.boneFrames.GetSize(), 65536);
              ASSERT_EQ(l.meshes.GetSize(), 1);
          }},
+        {"3000 skin clusters that each name ma[65535]",
+         [] {
+             // 200 KB of text; each cluster once grew its influences, the bone list and the palette
+             // by 65536 entries (12 GB in all).
+             std::string text = "createNode joint -n \"j\";\n";
+             for (int i = 0; i < 3000; ++i) {
+                 const std::string number = std::to_string(i);
+                 text += "createNode skinCluster -n \"s" + number + "\";\nconnectAttr \"j.wm\" \"s" + number + ".ma[65535]\";\n";
+             }
+             return text;
+         },
+         [](CSceneLoader& l, HRESULT) {
+             ASSERT_EQ(l.boneFrames.GetSize(), 65536);
+             EXPECT_NE(l.boneFrames[65535], nullptr);
+         }},
         {"vertex tweaks past the vertices",
          [] {
              return MeshScene(kSquareVertices, kSquareEdges, "f 4 0 1 2 3",
