@@ -146,6 +146,10 @@ const std::vector<Hostile>& MeshFixtures() {
                  "\tsetAttr \".wl[2].w[4294967295:0]\" 0.5;\n"
                  "\tsetAttr -s 2 \".wl[0:1].w\" 2 0 0.5 2147483647 0.5 4294967295 0 1;\n"
                  "\tsetAttr \".wl[3].w\" -1 0 1;\n"
+                 "\tsetAttr \".wl[2147483647].w\" 1 0 1;\n"
+                 "\tsetAttr \".wl[4294967295:0].w\" 1 0 1;\n"
+                 "\tsetAttr \".wl[0:4294967295].w\" " + Repeat("1 2147483647 0.5 0 1 -2147483648 1 ", 5000) + ";\n"
+                 "\tsetAttr \".wl[2147483600:2147483647].w\" " + Repeat("2 0 0.5 1 0.5 ", 100) + ";\n"
                  "connectAttr \"j.wm\" \"sc.ma[0]\";\n");
          },
          {}},
