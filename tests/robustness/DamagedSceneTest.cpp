@@ -61,14 +61,17 @@ std::vector<DamageCase> MakeCases(std::uint64_t seed, int perKind) {
     static constexpr DamageKind kKinds[] = {
         DamageKind::kTruncate,      DamageKind::kTruncateNumber, DamageKind::kTruncateQuoted,
         DamageKind::kTruncateBracket, DamageKind::kFlipBytes,    DamageKind::kInsertBytes,
-        DamageKind::kHostileNumber, DamageKind::kHostileIndex,   DamageKind::kBracketNumber,
+        DamageKind::kHostileNumber, DamageKind::kHostileIndex,   DamageKind::kIndexPastEnd,
+        DamageKind::kBracketNumber,
         DamageKind::kSwapPath,      DamageKind::kDuplicateStatement, DamageKind::kDeleteStatement,
     };
     std::vector<DamageCase> cases;
     DamageRandom random(seed);
     for (DamageKind kind : kKinds) {
         // Index mutations find most faults: twice as many of them.
-        const int count = kind == DamageKind::kHostileIndex || kind == DamageKind::kBracketNumber ? 2 * perKind : perKind;
+        const bool index = kind == DamageKind::kHostileIndex || kind == DamageKind::kIndexPastEnd ||
+                           kind == DamageKind::kBracketNumber;
+        const int count = index ? 2 * perKind : perKind;
         for (int i = 0; i < count; ++i) {
             const double jitter = static_cast<double>(random.Below(1000)) / 1000.0;
             cases.push_back({kind, random.Next(), (i + jitter) / count});

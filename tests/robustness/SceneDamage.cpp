@@ -3,6 +3,7 @@
 #include "tests/robustness/SceneDamage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -67,6 +68,7 @@ const char* DamageKindName(DamageKind kind) {
         case DamageKind::kInsertBytes: return "insert-bytes";
         case DamageKind::kHostileNumber: return "hostile-number";
         case DamageKind::kHostileIndex: return "hostile-index";
+        case DamageKind::kIndexPastEnd: return "index-past-end";
         case DamageKind::kBracketNumber: return "bracket-number";
         case DamageKind::kSwapPath: return "swap-path";
         case DamageKind::kDuplicateStatement: return "duplicate-statement";
@@ -116,6 +118,7 @@ SceneText::SceneText(std::string text) : text_(std::move(text)) {
             const std::string_view v = View(tokens_[t]);
             if (v == "-s" && t + 1 < s.endToken) {
                 indexTokens_.push_back(t + 1);
+                indexStatementMax_.push_back(std::atoll(std::string(View(tokens_[t + 1])).c_str()));
                 ++t;
                 continue;
             }
@@ -130,9 +133,14 @@ SceneText::SceneText(std::string text) : text_(std::move(text)) {
             }
         }
         if (!IsIndexPath(inner)) continue;
+        long long largest = 0;
         for (std::uint32_t v = t + 1; v < s.endToken; ++v) {
-            if (IsNumberToken(tokens_[v])) indexTokens_.push_back(v);
+            if (!IsNumberToken(tokens_[v])) continue;
+            indexTokens_.push_back(v);
+            const long long value = std::llabs(std::atoll(std::string(View(tokens_[v])).c_str()));
+            if (value < (1LL << 40)) largest = std::max(largest, value);
         }
+        indexStatementMax_.resize(indexTokens_.size(), largest);
     }
 }
 
@@ -255,6 +263,22 @@ std::string SceneText::Damage(const DamageCase& c, std::string* account) const {
         case DamageKind::kHostileIndex:
             out = replaceTokens(indexTokens_.empty() ? numberTokens_ : indexTokens_, 1 + static_cast<int>(random.Below(4)));
             break;
+        case DamageKind::kIndexPastEnd: {
+            if (indexTokens_.empty()) {
+                out = text_;
+                break;
+            }
+            // One past, two past, or the complement of one past (a face entry walking it backwards).
+            const std::size_t k = random.Below(indexTokens_.size());
+            const long long largest = indexStatementMax_[k];
+            const long long past[] = {largest + 1, largest + 2, -(largest + 2)};
+            const std::string with = std::to_string(past[random.Below(3)]);
+            const Token& t = tokens_[indexTokens_[k]];
+            const std::size_t end = text_[t.end - 1] == ';' ? t.end - 1 : t.end;
+            out = Replace(t.begin, end, with);
+            say({"@", num(t.begin), "=", with});
+            break;
+        }
         case DamageKind::kBracketNumber: {
             if (bracketOpenings_.empty()) {
                 out = text_;

@@ -27,6 +27,7 @@ enum class DamageKind {
     kInsertBytes,      // bytes that matter to the reader put in at random places
     kHostileNumber,    // numbers anywhere replaced by huge, negative and non-numbers
     kHostileIndex,     // numbers that become indices or counts replaced (edges, faces, uvs, ranges, weights)
+    kIndexPastEnd,     // such a number made one or two past the largest of its statement (just past its list)
     kBracketNumber,    // a number inside a token's brackets replaced (.wl[...], f[...], ma[...], og[...])
     kSwapPath,         // an attribute path changed for another that reads other values (".vt[" -> ".fc[")
     kDuplicateStatement,
@@ -68,6 +69,7 @@ private:
     std::vector<Statement> statements_;
     std::vector<std::uint32_t> numberTokens_;    // tokens that hold a number
     std::vector<std::uint32_t> indexTokens_;     // numbers that the reader takes as indices or counts
+    std::vector<long long> indexStatementMax_;   // per index token: the largest magnitude in its statement
     std::vector<std::uint32_t> quotedTokens_;    // tokens that begin with a double quote
     std::vector<std::uint32_t> bracketOpenings_;  // text offsets just after a "[" inside a token
     std::vector<std::uint32_t> pathTokens_;      // setAttr paths that a mutation can swap
