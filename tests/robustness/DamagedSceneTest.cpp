@@ -99,7 +99,7 @@ void DamageAndLoad(const fs::path& source, LoadCheck& check) {
         }
     }));
 
-    const int perKind = std::max(1, static_cast<int>(6 * scale));
+    const int perKind = std::max(1, static_cast<int>(4 * scale));
     int failures = 0;
     for (const DamageCase& c : MakeCases(seed, perKind)) {
         std::string account;

@@ -226,7 +226,7 @@ const std::vector<Hostile>& MeshFixtures() {
     return fixtures;
 }
 
-const std::vector<Hostile>& TreeAndAnimationFixtures() {
+const std::vector<Hostile>& DeepTreeFixtures() {
     static const std::vector<Hostile> fixtures = {
         // Trees that file content makes deep, wide or circular.
         {"cycle of parent names a->b->a",
@@ -276,6 +276,12 @@ const std::vector<Hostile>& TreeAndAnimationFixtures() {
              return text;
          },
          [](CSceneLoader& l, HRESULT) { EXPECT_EQ(CountFrames(l), 10127); }},
+    };
+    return fixtures;
+}
+
+const std::vector<Hostile>& WideTreeAndAnimationFixtures() {
+    static const std::vector<Hostile> fixtures = {
         {"100000 sibling transforms",
          [] {
              std::string text = "createNode transform -n \"top\";\n";
@@ -329,10 +335,10 @@ const std::vector<Hostile>& ReaderFixtures() {
         {"empty file", [] { return std::string(); }, [](CSceneLoader&, HRESULT hr) { EXPECT_EQ(hr, S_OK); }},
         {"only setAttr repeated", [] { return Repeat("setAttr ", 200000); }, {}},
         {"only connectAttr repeated", [] { return Repeat("connectAttr ", 200000); }, {}},
-        {"createNode mesh without a name 100000 times", [] { return Repeat("createNode mesh;\n", 100000); },
+        {"createNode mesh without a name 100000 times", [] { return Repeat("createNode mesh ;\n", 100000); },
          [](CSceneLoader& l, HRESULT) { EXPECT_EQ(l.meshes.GetSize(), 0); }},
         {"createNode mesh without a name, then values, 100000 times",
-         [] { return Repeat("createNode mesh;\nsetAttr \".vt[0]\" 0 0 0;\nsetAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n", 100000); },
+         [] { return Repeat("createNode mesh ;\nsetAttr \".vt[0]\" 0 0 0;\nsetAttr \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n", 100000); },
          [](CSceneLoader& l, HRESULT) { EXPECT_EQ(l.meshes.GetSize(), 0); }},
         {"operands without quotes or points",
          [] {
@@ -373,7 +379,8 @@ void LoadAll(const std::vector<Hostile>& fixtures) {
 }
 
 TEST(HostileScenes, MeshesAndSkinsLoadSoundly) { LoadAll(MeshFixtures()); }
-TEST(HostileScenes, TreesAndAnimationLoadSoundly) { LoadAll(TreeAndAnimationFixtures()); }
+TEST(HostileScenes, DeepAndCircularTreesLoadSoundly) { LoadAll(DeepTreeFixtures()); }
+TEST(HostileScenes, WideTreesAndAnimationLoadSoundly) { LoadAll(WideTreeAndAnimationFixtures()); }
 TEST(HostileScenes, ReaderTextLoadsSoundly) { LoadAll(ReaderFixtures()); }
 
 }  // namespace

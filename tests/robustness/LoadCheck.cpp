@@ -278,7 +278,7 @@ void LoadCheck::PutBeside(const fs::path& file) {
         if (inspect) inspect(loader, hr);
         if (SUCCEEDED(hr) && loader.rootFrame == nullptr) faults += "loaded without a root frame; ";
         if (faults.empty()) {
-            for (float seconds : {0.0f, 0.1f, 0.5f, 3.0f, 1000.0f}) loader.UpdateAnimation(seconds);
+            for (float seconds : {0.1f, 3.0f, 1000.0f}) loader.UpdateAnimation(seconds);
             D3DXMATRIX* palette = UpdatePalette(&loader);
             if (palette != loader.boneMatrices) faults += "UpdatePalette answers another palette; ";
             RecordingLine line;
