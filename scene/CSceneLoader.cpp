@@ -325,6 +325,8 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
                 if (auto* input = dynamic_cast<CNodeMesh*>(graph.GetNode(source.input).built)) {
                     shape->AdoptGeometry(*input);
                     info.input = input->name.value_or(u"");
+                    // The chain's tweak deformers move the input's points before the deformers.
+                    for (const MeshSource::Tweak& tweak : source.tweaks) ApplyTweakDeformer(graph, tweak, shape->positions);
                 }
             }
             b.skin = graph.Valid(source.cluster) ? dynamic_cast<CNodeSkinCluster*>(graph.GetNode(source.cluster).built)

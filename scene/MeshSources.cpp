@@ -1,7 +1,9 @@
 // MeshSources: the deformer chain above a mesh shape, and the reasons Maya hides a shape.
 #include "scene/MeshSources.h"
 
+#include <charconv>
 #include <string>
+#include <unordered_map>
 
 namespace meshsources_detail {
 
@@ -27,7 +29,64 @@ const SceneGraph::Plug* UpstreamOf(const SceneGraph& graph, SceneGraph::NodeId n
     return nullptr;
 }
 
+int GeometryIndex(std::string_view outAttribute) {
+    if (!outAttribute.starts_with("og[")) return 0;
+    int k = 0;
+    const auto [end, error] = std::from_chars(outAttribute.data() + 3, outAttribute.data() + outAttribute.size(), k);
+    return error == std::errc() && end < outAttribute.data() + outAttribute.size() && *end == ']' && k >= 0 ? k : 0;
+}
+
 }  // namespace meshsources_detail
+
+namespace {
+
+// "[a:b]" or "[a]" at the start of text: the range and what follows it.
+bool BracketRange(std::string_view text, long long* first, long long* last, std::string_view* rest) {
+    if (!text.starts_with("[")) return false;
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) return false;
+    const std::string_view inside = text.substr(1, close - 1);
+    const size_t colon = inside.find(':');
+    const std::string_view a = inside.substr(0, colon);
+    const std::string_view b = colon == std::string_view::npos ? a : inside.substr(colon + 1);
+    if (std::from_chars(a.data(), a.data() + a.size(), *first).ec != std::errc{} || *first < 0) return false;
+    if (std::from_chars(b.data(), b.data() + b.size(), *last).ec != std::errc{} || *last < *first) return false;
+    *rest = text.substr(close + 1);
+    return true;
+}
+
+}  // namespace
+
+void ApplyTweakDeformer(const SceneGraph& graph, const MeshSource::Tweak& tweak, GrowableArray<D3DXVECTOR3>& points) {
+    if (!graph.Valid(tweak.node)) return;
+    const long long count = points.GetSize();
+    // A point written again takes the later offset: offsets are the tweak's values, not steps.
+    std::unordered_map<long long, D3DXVECTOR3> offsets;
+    for (const SceneGraph::Attribute* a : graph.AttributesWithPrefix(tweak.node, "vl")) {
+        long long k0, k1, first, last;
+        std::string_view rest;
+        if (!BracketRange(a->canonical.substr(2), &k0, &k1, &rest) || k0 != k1 || k0 != tweak.geometry) continue;
+        if (!rest.starts_with(".vt") || !BracketRange(rest.substr(3), &first, &last, &rest) || !rest.empty()) continue;
+        std::string_view values = graph.ValuesOf(*a).text, token;
+        for (long long i = first; i <= last; ++i) {
+            float v[3];
+            bool read = true;
+            for (float& f : v) {
+                if (!SceneGraph::NextToken(&values, &token) ||
+                    std::from_chars(token.data(), token.data() + token.size(), f).ec != std::errc{}) {
+                    read = false;
+                    break;
+                }
+            }
+            if (!read) break;
+            if (i < count) offsets[i] = D3DXVECTOR3(v[0], v[1], v[2]);
+        }
+    }
+    for (const auto& [i, offset] : offsets) {
+        D3DXVECTOR3& p = points[static_cast<int>(i)];
+        p = D3DXVECTOR3(p.x + offset.x, p.y + offset.y, p.z + offset.z);
+    }
+}
 
 std::string_view MeshHiddenByText(MeshHiddenBy hidden) {
     switch (hidden) {

@@ -4,8 +4,11 @@
 // (an intermediate shape, ".v" off on it or an ancestor, or a display layer switched off).
 #pragma once
 #include <string_view>
+#include <vector>
 
 #include "scene/MeshInfo.h"
+#include "gfx/D3DXMath.h"
+#include "gfx/GrowableArray.h"
 #include "scene/SceneGraph.h"
 
 struct MeshSource {
@@ -14,11 +17,22 @@ struct MeshSource {
     SceneGraph::NodeId input = SceneGraph::kNone;
     // The skin cluster whose output reaches the shape; kNone when no cluster does (a rigid shape).
     SceneGraph::NodeId cluster = SceneGraph::kNone;
+    // The tweak deformers of the chain (Maya keeps the point tweaks of a deformed shape in them),
+    // from the shape up towards the input, each with the geometry index of the plug it passes on.
+    struct Tweak {
+        SceneGraph::NodeId node;
+        int geometry;
+    };
+    std::vector<Tweak> tweaks;
 };
 
 // holdsGeometry: whether a mesh node of the graph holds points and faces of its own.
 template <class HoldsGeometry>
 MeshSource TraceMeshSource(const SceneGraph& graph, SceneGraph::NodeId mesh, HoldsGeometry holdsGeometry);
+
+// Adds a tweak deformer's offsets for its geometry index (".vl[k].vt[i]", the last one written for a
+// point) to the points they name; offsets of missing points are dropped.
+void ApplyTweakDeformer(const SceneGraph& graph, const MeshSource::Tweak& tweak, GrowableArray<D3DXVECTOR3>& points);
 
 // Why Maya does not draw the shape, or kNone.
 MeshHiddenBy MeshHiddenReason(const SceneGraph& graph, SceneGraph::NodeId mesh);
@@ -29,6 +43,8 @@ namespace meshsources_detail {
 // "out" by "ip"); null when none.
 const SceneGraph::Plug* UpstreamOf(const SceneGraph& graph, SceneGraph::NodeId node, std::string_view outAttribute);
 bool IsType(const SceneGraph& graph, SceneGraph::NodeId node, std::string_view type);
+// k of a deformer's output plug "og[k]"; 0 for any other plug.
+int GeometryIndex(std::string_view outAttribute);
 }  // namespace meshsources_detail
 
 template <class HoldsGeometry>
@@ -51,6 +67,7 @@ MeshSource TraceMeshSource(const SceneGraph& graph, SceneGraph::NodeId mesh, Hol
             continue;
         }
         if (source.cluster == SceneGraph::kNone && IsType(graph, node, "skinCluster")) source.cluster = node;
+        if (IsType(graph, node, "tweak")) source.tweaks.push_back({node, GeometryIndex(plug->canonical)});
         plug = UpstreamOf(graph, node, plug->canonical);
     }
     return source;

@@ -463,7 +463,7 @@ const Expectation kExpected[] = {
     // The input shape is a polyCube's output: its points are not in the file.
     {"maya2gltf/ComplexAnim1.ma", 1, 0, 1e-5, 1e-5, 0.0, "", ""},
     // tweak1 and tweak2 move every point by (0, 0, -0.5) before the clusters.
-    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", 2, 6, 1e-5, 1e-5, 1.0, "tweak nodes' .vl in the chain", ""},
+    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", 2, 6, 1e-5, 1e-5, 1.0, "", ""},
     {"nlol/digitigrade_leg_mod_example.ma", 1, 2517, 1e-5, 1e-5, 1.0, "", ""},
 };
 

@@ -227,6 +227,35 @@ TEST_F(SkinChain, TheOrigFeedsTheVisibleShapeAndUnusedIntermediatesAreNotDrawn) 
     EXPECT_EQ(points, expected);
 }
 
+TEST_F(SkinChain, TheTweakDeformerOfTheChainMovesTheInputPointsBeforeTheCluster) {
+    // Maya keeps the point tweaks of a deformed shape in the chain's tweak node: ".vl[0].vt[i]"
+    // moves point i of the cluster's input. Point 1's offset is written twice (the later one
+    // holds); geometry index 1 belongs to another shape; an offset of a missing point is dropped.
+    const std::string text =
+        Joint("j", "", 0, 0) + "createNode transform -n \"m\";\n" + Shape("mShape", "m", "", false) +
+        Shape("mShapeOrig", "m", "0 0 0 1 0 0 0 1 0", true) +
+        "createNode tweak -n \"tweak1\";\n"
+        "\tsetAttr -s 2 \".vl[0].vt[0:1]\" -type \"float3\" 0 0 -0.5 9 9 9;\n"
+        "\tsetAttr \".vl[0].vt[1]\" -type \"float3\" 0 2 0;\n"
+        "\tsetAttr \".vl[0].vt[7]\" -type \"float3\" 5 5 5;\n"
+        "\tsetAttr \".vl[1].vt[2]\" -type \"float3\" 4 4 4;\n"
+        "createNode skinCluster -n \"skin\";\n\tsetAttr \".wl[0:2].w\" 1 0 1 1 0 1 1 0 1;\n"
+        "connectAttr \"j.wm\" \"skin.ma[0]\";\n"
+        "connectAttr \"mShapeOrig.w\" \"tweak1.ip[0].ig\";\nconnectAttr \"tweak1.og[0]\" \"skin.ip[0].ig\";\n"
+        "connectAttr \"skin.og[0]\" \"mShape.i\";\n";
+    Load(text);
+    ASSERT_EQ(loader.meshes.GetSize(), 1);
+    std::vector<std::vector<float>> points;
+    for (const SkinnedVertex& v : Vertices(0)) {
+        const D3DXVECTOR3 p = Drawn(0, v);
+        points.push_back({p.x, p.y, p.z});
+        EXPECT_EQ(StrongestBone(0, v), "j");
+    }
+    std::sort(points.begin(), points.end());
+    const std::vector<std::vector<float>> expected = {{0, 0, -0.5f}, {0, 1, 0}, {1, 2, 0}};
+    EXPECT_EQ(points, expected);
+}
+
 TEST_F(SkinChain, HiddenNodesAndLayersAreNotDrawn) {
     const std::string text =
         "createNode transform -n \"hiddenParent\";\n\tsetAttr \".v\" no;\n"
