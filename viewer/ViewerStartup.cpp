@@ -52,6 +52,8 @@ int RunViewer(ViewerApp& app, int argc, char** argv) {
     DXUTInit(true, true, true, true, argc, argv);
     app.controls.errorsToStderr = HasSwitch(argc, argv, "noerrormsgboxes");
     app.controls.watchFiles = HasSwitch(argc, argv, "watch");
+    // -paused: the scene opens as the file poses it (a rig at its bind pose) and plays on Space.
+    if (HasSwitch(argc, argv, "paused")) app.play.playing = false;
     DXUTCreateWindow(u"Quorlin");
     const HRESULT created = DXUTCreateDevice(0, true, 640, 480, IsDeviceAcceptable, ModifyDeviceSettings, &app);
 

@@ -495,6 +495,130 @@ TEST_F(ViewerEndToEnd, ARealSceneIsDrawnInFrontOfTheCamera) {
     EXPECT_GT(picture.width * picture.height - CountPixels(picture, kClearColour), 20000);
 }
 
+// Bounds in pixels of the pixels that pass a test, above the HUD's row; empty when none.
+struct PixelBounds {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+template <class Pick>
+PixelBounds BoundsOf(const Picture& p, Pick pick) {
+    PixelBounds b;
+    for (int y = 0; y < p.height - 40; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (pick(p.At(x, y))) {
+                b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+// A skinned character at its bind pose is one body around its skeleton: the drawn surface (every
+// pixel other than the clear colour) spans the bones (black lines between the joints, drawn over
+// the surface, so their bounds are the projected joints' bounds) and reaches past them by no more
+// than the body's thickness (beyond, a share of the skeleton's size), which a vertex bound to a
+// wrong joint would break (a part thrown off elsewhere, or a spike far out, which also shrinks the
+// body in the framed view). Empty when it holds, else what was seen.
+std::string OneBodyAroundTheJoints(const Picture& p, double beyond) {
+    const PixelBounds joints = BoundsOf(p, [](std::uint32_t c) { return c == 0x000000; });
+    const PixelBounds body = BoundsOf(p, [](std::uint32_t c) { return c != kClearColour; });
+    if (joints.Empty()) return "no bone pixels";
+    const double size = std::max(joints.Width(), joints.Height());
+    const std::string seen = "joints x " + std::to_string(joints.left) + ".." + std::to_string(joints.right) + " y " +
+                             std::to_string(joints.top) + ".." + std::to_string(joints.bottom) + ", body x " +
+                             std::to_string(body.left) + ".." + std::to_string(body.right) + " y " +
+                             std::to_string(body.top) + ".." + std::to_string(body.bottom);
+    if (size < 60) return "the skeleton is small in the view: " + seen;
+    const double out = beyond * size, in = 0.02 * size;
+    if (body.left < joints.left - out || body.right > joints.right + out || body.top < joints.top - out ||
+        body.bottom > joints.bottom + out)
+        return "the body reaches far past the joints: " + seen;
+    if (body.left > joints.left + in || body.right < joints.right - in || body.top > joints.top + in ||
+        body.bottom < joints.bottom - in)
+        return "the body does not reach all the joints: " + seen;
+    return "";
+}
+
+// Two boxes, each skinned by a cluster of its own; the clusters share joint j1 and number their
+// influences differently (cluster B's influence 0 is j2, which is the scene's bone 2).
+std::string TwoClusterScene() {
+    auto joint = [](const char* name, const char* parent, float x, float y, float wx, float wy) {
+        std::string t = std::string("createNode joint -n \"") + name + "\"" + (*parent ? std::string(" -p \"") + parent + "\"" : "") + ";\n";
+        t += "\tsetAttr \".t\" -type \"double3\" " + std::to_string(x) + " " + std::to_string(y) + " 0;\n";
+        t += "\tsetAttr \".bps\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string(wx) + " " + std::to_string(wy) + " 0 1;\n";
+        return t;
+    };
+    // A box from (x0, y0, -1) to (x1, y1, 1) as an intermediate shape, and the visible shape it feeds.
+    auto box = [](const std::string& name, float x0, float x1, float y0, float y1) {
+        std::string t = "createNode transform -n \"" + name + "\";\n";
+        t += "createNode mesh -n \"" + name + "Shape\" -p \"" + name + "\";\n";
+        t += "createNode mesh -n \"" + name + "ShapeOrig\" -p \"" + name + "\";\n\tsetAttr \".io\" yes;\n\tsetAttr -s 8 \".vt[0:7]\"";
+        const float corners[8][3] = {{x0, y0, 1}, {x1, y0, 1}, {x0, y1, 1}, {x1, y1, 1},
+                                     {x0, y1, -1}, {x1, y1, -1}, {x0, y0, -1}, {x1, y0, -1}};
+        for (const auto& c : corners) t += " " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+        t += ";\n\tsetAttr -s 12 \".ed[0:11]\" 0 1 0 2 3 0 4 5 0 6 7 0 0 2 0 1 3 0 2 4 0 3 5 0 4 6 0 5 7 0 6 0 0 7 1 0;\n";
+        t += "\tsetAttr -s 6 -ch 24 \".fc[0:5]\" -type \"polyFaces\" f 4 0 5 -2 -5 f 4 1 7 -3 -7 f 4 2 9 -4 -9 "
+             "f 4 3 11 -1 -11 f 4 -12 -10 -8 -6 f 4 10 4 6 8;\n";
+        return t;
+    };
+    std::string t = "//Maya ASCII 2020 scene\nrequires maya \"2020\";\n";
+    t += joint("j0", "", 0, 0, 0, 0) + joint("j1", "j0", 0, 10, 0, 10) + joint("j2", "j1", 10, 0, 10, 10);
+    // A stands along j0 -> j1, B lies along j1 -> j2.
+    t += box("a", -1, 1, 0, 10) + box("b", 0, 10, 9, 11);
+    // A: points 0, 1, 6, 7 (its low end) follow j0, the rest j1; B: points 0, 2, 4, 6 (its end at
+    // j1) follow j1, the rest j2.
+    t += "createNode skinCluster -n \"skinA\";\n\tsetAttr \".wl[0:7].w\" 1 0 1 1 0 1 1 1 1 1 1 1 1 1 1 1 0 1 1 0 1;\n";
+    t += "\tsetAttr \".pm[0]\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1;\n";
+    t += "\tsetAttr \".pm[1]\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 -10 0 1;\n";
+    t += "createNode skinCluster -n \"skinB\";\n\tsetAttr \".wl[0:7].w\" 1 1 1 1 0 1 1 1 1 1 0 1 1 1 1 1 0 1 1 1 1 1 0 1;\n";
+    t += "\tsetAttr \".pm[0]\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 -10 -10 0 1;\n";
+    t += "\tsetAttr \".pm[1]\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 -10 0 1;\n";
+    t += "connectAttr \"j0.wm\" \"skinA.ma[0]\";\nconnectAttr \"j1.wm\" \"skinA.ma[1]\";\n";
+    t += "connectAttr \"j2.wm\" \"skinB.ma[0]\";\nconnectAttr \"j1.wm\" \"skinB.ma[1]\";\n";
+    t += "connectAttr \"aShapeOrig.w\" \"skinA.ip[0].ig\";\nconnectAttr \"skinA.og[0]\" \"aShape.i\";\n";
+    t += "connectAttr \"bShapeOrig.w\" \"skinB.ip[0].ig\";\nconnectAttr \"skinB.og[0]\" \"bShape.i\";\n";
+    return t;
+}
+
+TEST_F(ViewerEndToEnd, ACharacterOfSeveralClustersShowsOneBodyAroundItsJointsAtItsBindPose) {
+    const std::string fixture = folder_.File("twoclusters.ma");
+    WriteText(fixture, TwoClusterScene());
+    // The boxes reach one unit past the joints' ten-unit square, their near faces a little more.
+    EXPECT_EQ(OneBodyAroundTheJoints(Shoot(3, fixture), 0.2), "") << "two clusters sharing a joint";
+
+    struct RealCase {
+        const char* scene;
+        double beyond;          // how far the body reaches past its joints, judged from the file
+        const char* improving;  // not empty: printed, not asserted, until what it names lands
+    };
+    // Twenty clusters over one skeleton: the joints' bind matrices are in centimetres, the
+    // points in the file's feet; its head, hands and feet reach a little past their end joints.
+    const RealCase cases[] = {{"cyberciege/itguymft.ma", 0.25, "linear units (feet)"}};
+    for (const RealCase& c : cases) {
+        const std::string path = std::string(QUORLIN_REALDATA_DIR) + "/" + c.scene;
+        if (!std::filesystem::exists(path)) {
+            std::printf("real scene not present: %s\n", path.c_str());
+            continue;
+        }
+        // -paused keeps the scene as the file poses it, at its bind pose.
+        const std::string png = folder_.File("real.png");
+        std::vector<std::string> args = Args(3, png, path);
+        args.insert(args.end() - 1, "-paused");
+        const ProcessResult run = RunProcess(args, Env(), folder_.Path(), kRunSeconds);
+        ASSERT_EQ(run.exitCode, 0) << c.scene << "\n" << run.output;
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(ReadPicture(png, &picture, &error)) << c.scene << ": " << error;
+        const std::string seen = OneBodyAroundTheJoints(picture, c.beyond);
+        if (*c.improving) {
+            std::printf("%s (to improve, not asserted: %s): %s\n", c.scene, c.improving, seen.empty() ? "one body" : seen.c_str());
+            continue;
+        }
+        EXPECT_EQ(seen, "") << c.scene;
+    }
+}
+
 TEST_F(ViewerEndToEnd, EveryLoadFramesTheSceneWhateverItsSizeAndPlace) {
     struct Case {
         const char* name;
