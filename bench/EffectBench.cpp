@@ -1,5 +1,6 @@
-// Benchmarks of the effect system's CPU side: parsing the viewer's effect file, and the parameter
-// writes and pass bookkeeping the viewer does before every subset (on a device without GL).
+// Benchmarks of the effect system's CPU side: reading the viewer's effect file, and the parameter
+// writes and pass bookkeeping the viewer does before every subset (on a GL context of a private
+// Xvfb, as the GL tests make it, drawing nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,7 +9,8 @@
 
 #include "gfx/Device.h"
 #include "gfx/Effect.h"
-#include "gfx/EffectParser.h"
+#include "gfx/EffectFile.h"
+#include "gfx/GLTestContext.h"
 
 namespace {
 
@@ -22,26 +24,33 @@ std::string ReadQuorlinFx() {
     return text;
 }
 
-void BM_ParseQuorlinFx(benchmark::State& state) {
+void BM_ReadQuorlinFx(benchmark::State& state) {
     const std::string text = ReadQuorlinFx();
     for (auto _ : state) {
-        EffectDescription d;
-        benchmark::DoNotOptimize(ParseEffectDescription(text, "Quorlin.fx", &d, nullptr));
-        benchmark::DoNotOptimize(d.parameters.data());
+        EffectFile file;
+        benchmark::DoNotOptimize(ReadEffectFile(text, "Quorlin.fx", &file, nullptr));
+        benchmark::DoNotOptimize(file.techniques.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseQuorlinFx);
+BENCHMARK(BM_ReadQuorlinFx);
 
 // One subset as the viewer draws it: six material writes, the palette of range(0) bones, the
 // technique, Begin, one pass, End. The palette is the same every time, as within one frame.
 void BM_SubsetParameterWrites(benchmark::State& state) {
+    std::string whyNot;
+    if (GLTestContext::Get(&whyNot) == nullptr) {
+        state.SkipWithError(whyNot.c_str());
+        return;
+    }
+    // The parameters are the programs' uniforms: the effect needs a context to have any.
     IDirect3DDevice9 device;
+    device.AttachContext(true);
     const std::string text = ReadQuorlinFx();
     ID3DXEffect* effect = nullptr;
     if (FAILED(D3DXCreateEffect(&device, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
                                 &effect, nullptr))) {
-        state.SkipWithError("Quorlin.fx does not parse");
+        state.SkipWithError("Quorlin.fx does not compile");
         return;
     }
     D3DXHANDLE ambient = effect->GetParameterBySemantic(nullptr, "Ambient");
@@ -73,6 +82,7 @@ void BM_SubsetParameterWrites(benchmark::State& state) {
         effect->End();
     }
     effect->Release();
+    device.AttachContext(false);
 }
 BENCHMARK(BM_SubsetParameterWrites)->Arg(0)->Arg(64)->Arg(256);
 

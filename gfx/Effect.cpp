@@ -1,7 +1,10 @@
-// ID3DXEffect over GL programs: parameter values live in the effect and reach the pass's program
-// at BeginPass and CommitChanges; techniques, passes and pass states come from the effect file.
+// ID3DXEffect over GL programs: one program per technique, linked from the effect file's stages
+// (gfx/EffectFile.h). The parameters are the uniforms the programs use, as GL reports them after
+// linking, so a uniform that no stage reads is no parameter. Values live in the effect and reach the
+// technique's program at BeginPass and CommitChanges.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -10,8 +13,7 @@
 #include "gfx/Device.h"
 #include "gfx/DeviceGL.h"
 #include "gfx/Effect.h"
-#include "gfx/EffectParser.h"
-#include "gfx/EffectProgram.h"
+#include "gfx/EffectFile.h"
 #include "gfx/Texture.h"
 #include "system/TextConversion.h"
 
@@ -31,12 +33,98 @@ bool EqualNoCase(const char* a, const std::string& b) {
     return a[i] == '\0' && i == b.size();
 }
 
+void AppendLog(std::string* log, const std::string& what, const std::string& messages) {
+    if (!log) return;
+    log->append(what + ":\n" + messages);
+    if (!messages.empty() && messages.back() != '\n') log->push_back('\n');
+}
+
+std::string InfoLog(GLuint object, bool program) {
+    GLint size = 0;
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &size);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &size);
+    std::string messages(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0 && program) glGetProgramInfoLog(object, size, nullptr, messages.data());
+    if (size > 0 && !program) glGetShaderInfoLog(object, size, nullptr, messages.data());
+    while (!messages.empty() && messages.back() == '\0') messages.pop_back();
+    return messages;
+}
+
+// 0 on failure, with the compiler's messages appended to *log under the heading what.
+GLuint CompileStage(bool fragment, const std::string& source, const std::string& what, std::string* log) {
+    GLuint shader = glCreateShader(fragment ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
+    if (!shader) {
+        AppendLog(log, what, "no shader object could be made");
+        return 0;
+    }
+    const char* text = source.c_str();
+    const GLint length = static_cast<GLint>(source.size());
+    glShaderSource(shader, 1, &text, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    const std::string messages = InfoLog(shader, false);
+    AppendLog(log, what, messages.empty() ? "does not compile" : messages);
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint LinkStages(GLuint vertex, GLuint fragment, const std::string& what, std::string* log) {
+    GLuint program = glCreateProgram();
+    if (!program) {
+        AppendLog(log, what, "no program object could be made");
+        return 0;
+    }
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    const std::string messages = InfoLog(program, true);
+    AppendLog(log, what, messages.empty() ? "does not link" : messages);
+    glDeleteProgram(program);
+    return 0;
+}
+
+// The uniform types the effect can hold; each element is Components() 4-byte words.
+enum class Kind { Float, Float2, Float3, Float4, Int, Bool, Matrix, Sampler, Unsupported };
+
+Kind KindOf(GLenum type) {
+    switch (type) {
+        case GL_FLOAT: return Kind::Float;
+        case GL_FLOAT_VEC2: return Kind::Float2;
+        case GL_FLOAT_VEC3: return Kind::Float3;
+        case GL_FLOAT_VEC4: return Kind::Float4;
+        case GL_INT: return Kind::Int;
+        case GL_BOOL: return Kind::Bool;
+        case GL_FLOAT_MAT4: return Kind::Matrix;
+        case GL_SAMPLER_2D: return Kind::Sampler;
+        default: return Kind::Unsupported;
+    }
+}
+
+size_t Components(Kind kind) {
+    switch (kind) {
+        case Kind::Float2: return 2;
+        case Kind::Float3: return 3;
+        case Kind::Float4: return 4;
+        case Kind::Matrix: return 16;
+        case Kind::Sampler:
+        case Kind::Unsupported: return 0;
+        default: return 1;
+    }
+}
+
 class CEffect final : public ID3DXEffect {
 public:
     explicit CEffect(IDirect3DDevice9* device) : device_(device) { device_->AddObject(); }
 
-    // Takes the parsed effect; compiles every pass when the device has a GL context.
-    bool Build(EffectDescription&& description, const std::string& sourceName, std::string* errors);
+    // Takes the technique table; compiles and links the techniques when the device has a GL context.
+    bool Build(const EffectFile& file, const std::string& sourceName, std::string* errors);
 
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
@@ -48,13 +136,14 @@ public:
     D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) override {
         if (parent || !name) return nullptr;
         for (const Parameter& p : params_)
-            if (p.desc.name == name) return &p;
+            if (p.name == name) return &p;
         return nullptr;
     }
+    // A parameter's semantic is its name, compared without regard to letter case.
     D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) override {
         if (parent || !semantic) return nullptr;
         for (const Parameter& p : params_)
-            if (!p.desc.semantic.empty() && EqualNoCase(semantic, p.desc.semantic)) return &p;
+            if (EqualNoCase(semantic, p.name)) return &p;
         return nullptr;
     }
     D3DXHANDLE GetTechniqueByName(const char* name) override {
@@ -74,7 +163,7 @@ public:
     }
     HRESULT SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices, UINT count) override;
     HRESULT SetTechnique(D3DXHANDLE handle) override {
-        Technique* t = FindTechnique(handle);
+        Technique* t = FindIn(techniques_, handle);
         if (!t) return D3DERR_INVALIDCALL;
         current_ = t;
         return S_OK;
@@ -94,27 +183,25 @@ private:
     ~CEffect() override;
 
     struct Parameter {
-        EffectParameterDesc desc;
-        EffectBinding binding = EffectBinding::Uniform;
-        int slot = -1;
-        std::vector<std::uint32_t> value;  // 4-byte components, elements in order
-        std::uint64_t version = 1;         // grows with every write
+        std::string name;
+        Kind kind = Kind::Float;
+        int elements = 1;                  // the array size; 1 for a single value
+        bool inBlock = false;              // a row-major mat4 array in a uniform block of its own
+        int slot = -1;                     // texture unit of a sampler, binding point of a block
+        std::vector<std::uint32_t> value;  // 4-byte components, elements in order, as D3DX lays them out
+        std::uint64_t version = 0;         // grows with every write that changes the value
         IDirect3DTexture9* texture = nullptr;
         GLuint buffer = 0;                 // a block's uniform buffer
         size_t dirtyBytes = 0;             // leading bytes of a block written since its last upload
     };
     struct Program {
         GLuint name = 0;
-        std::vector<GLint> locations;          // per parameter, -1 when unused or not a uniform
-        std::vector<std::uint64_t> applied;    // per parameter, the version the program holds
-    };
-    struct Pass {
-        EffectPassDesc desc;
-        int program = -1;
+        std::vector<GLint> locations;        // per parameter, -1 when the program has no such uniform
+        std::vector<std::uint64_t> applied;  // per parameter, the version the program holds
     };
     struct Technique {
         std::string name;
-        std::vector<Pass> passes;
+        int program = -1;  // -1 without a GL context
     };
 
     template <typename T>
@@ -126,102 +213,81 @@ private:
         return &list[(at - first) / sizeof(T)];
     }
     Parameter* FindParameter(D3DXHANDLE handle) { return FindIn(params_, handle); }
-    Technique* FindTechnique(D3DXHANDLE handle) { return FindIn(techniques_, handle); }
 
-    bool Compile(const std::string& sourceName, const EffectDescription& description, std::string* errors);
+    // Makes the program's active uniforms parameters (or finds them among those of earlier programs).
+    bool TakeUniforms(Program& program, const std::string& what, std::string* errors);
+    void ReadInitialValue(GLuint program, GLint location, Parameter& p);
     // Writes the first bytes of the value; a write that changes nothing leaves the parameter clean.
     void Store(Parameter& p, const void* data, size_t bytes);
     bool GlReady() const { return compiled_ && device_->HasContext(); }
-    void ApplyParameters();
-    void ApplyStates(const EffectPassDesc& pass);
-    void RestoreStates(const EffectPassDesc& pass);
+    void ApplyParameters(Program& program);
 
     ULONG refs_ = 1;
     IDirect3DDevice9* device_;
     std::vector<Parameter> params_;
     std::vector<Technique> techniques_;
     std::vector<Program> programs_;
+    int units_ = 0, blocks_ = 0;  // texture units and block binding points handed out
     GLuint white_ = 0;  // 1x1 opaque white, sampled by a texture parameter that holds no texture
     bool compiled_ = false;
     Technique* current_ = nullptr;
     Technique* active_ = nullptr;  // the technique between Begin and End
-    Pass* pass_ = nullptr;         // the pass between BeginPass and EndPass
+    bool inPass_ = false;          // between BeginPass and EndPass
 };
 
-bool CEffect::Build(EffectDescription&& d, const std::string& sourceName, std::string* errors) {
-    const std::vector<int> slots = EffectSlots(d);
-    params_.resize(d.parameters.size());
-    for (size_t i = 0; i < d.parameters.size(); ++i) {
-        Parameter& p = params_[i];
-        p.binding = EffectBindingOf(d.parameters[i]);
-        p.slot = slots[i];
-        p.value = d.parameters[i].value;
-        p.desc = d.parameters[i];
-        p.desc.value.clear();
-    }
-    techniques_.resize(d.techniques.size());
-    for (size_t t = 0; t < d.techniques.size(); ++t) {
-        techniques_[t].name = d.techniques[t].name;
-        for (const EffectPassDesc& pd : d.techniques[t].passes) techniques_[t].passes.push_back({pd, -1});
-    }
-    current_ = techniques_.empty() ? nullptr : &techniques_[0];
+bool CEffect::Build(const EffectFile& file, const std::string& sourceName, std::string* errors) {
+    for (const EffectTechniqueRow& row : file.techniques) techniques_.push_back({row.name, -1});
+    current_ = &techniques_[0];
     if (!device_->HasContext()) return true;
-    return Compile(sourceName, d, errors);
-}
 
-bool CEffect::Compile(const std::string& sourceName, const EffectDescription& d, std::string* errors) {
-    // Each block compiles once; each distinct pair of blocks links once.
-    std::map<const EffectCodeBlock*, GLuint> shaders;
+    // Each stage compiles once; each distinct pair of stages links once.
+    std::map<int, GLuint> vertexShaders, fragmentShaders;
     std::map<std::pair<GLuint, GLuint>, int> linked;
     bool ok = true;
-    auto shaderOf = [&](EffectStage stage, const std::string& name) -> GLuint {
-        const EffectCodeBlock* block = d.FindBlock(stage, name);
-        auto found = shaders.find(block);
+    auto shaderOf = [&](bool fragment, int index) -> GLuint {
+        std::map<int, GLuint>& shaders = fragment ? fragmentShaders : vertexShaders;
+        auto found = shaders.find(index);
         if (found != shaders.end()) return found->second;
-        const bool fragment = stage == EffectStage::Fragment;
-        std::string what = sourceName + ": " + (fragment ? "fragment" : "vertex") + " block \"" + name + "\"";
-        GLuint s = CompileEffectShader(fragment, BuildEffectStageSource(d, stage, *block), what, errors);
-        shaders[block] = s;
+        const EffectSection& stage = (fragment ? file.fragment : file.vertex)[static_cast<size_t>(index)];
+        const std::string what =
+            sourceName + ": " + (fragment ? "fragment" : "vertex") + " stage \"" + stage.name + "\"";
+        const GLuint s = CompileStage(fragment, EffectStageSource(file, fragment, stage), what, errors);
+        shaders[index] = s;
         if (!s) ok = false;
         return s;
     };
-    for (Technique& t : techniques_) {
-        for (Pass& pass : t.passes) {
-            GLuint vs = shaderOf(EffectStage::Vertex, pass.desc.vertex);
-            GLuint fs = shaderOf(EffectStage::Fragment, pass.desc.fragment);
-            if (!vs || !fs) continue;
-            auto key = std::make_pair(vs, fs);
-            auto found = linked.find(key);
-            if (found != linked.end()) {
-                pass.program = found->second;
-                continue;
-            }
-            std::string what = sourceName + ": technique \"" + t.name + "\" pass \"" + pass.desc.name + "\"";
-            GLuint program = LinkEffectProgram(vs, fs, what, errors);
-            if (!program) {
-                ok = false;
-                linked[key] = -1;
-                continue;
-            }
-            Program prog;
-            prog.name = program;
-            prog.locations.assign(params_.size(), -1);
-            prog.applied.assign(params_.size(), 0);
-            for (size_t i = 0; i < params_.size(); ++i)
-                if (params_[i].binding == EffectBinding::Uniform)
-                    prog.locations[i] = glGetUniformLocation(program, params_[i].desc.name.c_str());
-            programs_.push_back(std::move(prog));
-            pass.program = static_cast<int>(programs_.size() - 1);
-            linked[key] = pass.program;
+    for (size_t t = 0; t < techniques_.size(); ++t) {
+        const GLuint vs = shaderOf(false, file.techniques[t].vertex);
+        const GLuint fs = shaderOf(true, file.techniques[t].fragment);
+        if (!vs || !fs) continue;
+        const auto key = std::make_pair(vs, fs);
+        if (auto found = linked.find(key); found != linked.end()) {
+            techniques_[t].program = found->second;
+            continue;
         }
+        const std::string what = sourceName + ": technique \"" + techniques_[t].name + "\"";
+        const GLuint name = LinkStages(vs, fs, what, errors);
+        linked[key] = name ? static_cast<int>(programs_.size()) : -1;
+        if (!name) {
+            ok = false;
+            continue;
+        }
+        programs_.push_back({name, {}, {}});
+        techniques_[t].program = static_cast<int>(programs_.size() - 1);
+        if (!TakeUniforms(programs_.back(), what, errors)) ok = false;
     }
-    for (auto& [block, s] : shaders)
-        if (s) glDeleteShader(s);
+    for (const auto* shaders : {&vertexShaders, &fragmentShaders})
+        for (const auto& [index, s] : *shaders)
+            if (s) glDeleteShader(s);
     compiled_ = true;  // from here the destructor gives the GL objects back
     if (!ok) return false;
 
+    for (Program& program : programs_) {
+        program.locations.resize(params_.size(), -1);
+        program.applied.resize(params_.size(), 0);
+    }
     for (Parameter& p : params_) {
-        if (p.binding != EffectBinding::Block) continue;
+        if (!p.inBlock) continue;
         glCreateBuffers(1, &p.buffer);
         glNamedBufferData(p.buffer, static_cast<GLsizeiptr>(p.value.size() * 4), p.value.data(), GL_DYNAMIC_DRAW);
     }
@@ -232,12 +298,99 @@ bool CEffect::Compile(const std::string& sourceName, const EffectDescription& d,
     return true;
 }
 
+bool CEffect::TakeUniforms(Program& program, const std::string& what, std::string* errors) {
+    GLint count = 0;
+    glGetProgramInterfaceiv(program.name, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLenum props[] = {GL_TYPE,         GL_ARRAY_SIZE,       GL_LOCATION, GL_BLOCK_INDEX,
+                                GL_ARRAY_STRIDE, GL_MATRIX_STRIDE,    GL_IS_ROW_MAJOR, GL_OFFSET};
+        GLint v[8] = {};
+        glGetProgramResourceiv(program.name, GL_UNIFORM, static_cast<GLuint>(i), 8, props, 8, nullptr, v);
+        char buffer[256] = {};
+        glGetProgramResourceName(program.name, GL_UNIFORM, static_cast<GLuint>(i), sizeof buffer, nullptr, buffer);
+        std::string name = buffer;
+        if (name.compare(0, 3, "gl_") == 0) continue;
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) name.resize(name.size() - 3);
+        const Kind kind = KindOf(static_cast<GLenum>(v[0]));
+        const int elements = std::max(v[1], 1);
+        const bool inBlock = v[3] >= 0;
+        if (kind == Kind::Unsupported || name.find_first_of(".[") != std::string::npos) {
+            AppendLog(errors, what, "uniform " + name + ": the effect holds float, vec2, vec3, vec4, int, bool, mat4 "
+                                    "and sampler2D uniforms and arrays of them");
+            return false;
+        }
+        // A block is filled straight from D3DX matrices: a row_major mat4 array alone in it.
+        if (inBlock && (kind != Kind::Matrix || v[6] == 0 || v[5] != 16 || v[7] != 0 || (elements > 1 && v[4] != 64))) {
+            AppendLog(errors, what,
+                      "uniform " + name + ": a uniform block holds one row_major mat4 array and nothing else");
+            return false;
+        }
+        size_t index = 0;
+        while (index < params_.size() && params_[index].name != name) ++index;
+        if (index == params_.size()) {
+            Parameter& p = params_.emplace_back();
+            p.name = name;
+            p.kind = kind;
+            p.elements = elements;
+            p.inBlock = inBlock;
+            if (kind == Kind::Sampler) p.slot = units_++;
+            if (inBlock) p.slot = blocks_++;
+            p.value.assign(Components(kind) * static_cast<size_t>(elements), 0);
+            if (inBlock) {
+                // A palette starts as identities: skin indices past what was written leave vertices in place.
+                const float one = 1.0f;
+                for (int e = 0; e < elements; ++e)
+                    for (int d = 0; d < 4; ++d) std::memcpy(&p.value[static_cast<size_t>(e) * 16 + d * 5], &one, 4);
+            } else if (kind != Kind::Sampler) {
+                ReadInitialValue(program.name, v[2], p);
+            }
+        } else {
+            const Parameter& p = params_[index];
+            if (p.kind != kind || p.elements != elements || p.inBlock != inBlock) {
+                AppendLog(errors, what, "uniform " + name + " is declared differently in another technique's stages");
+                return false;
+            }
+        }
+        const Parameter& p = params_[index];
+        if (program.locations.size() <= index) program.locations.resize(index + 1, -1);
+        if (inBlock) {
+            glUniformBlockBinding(program.name, static_cast<GLuint>(v[3]), static_cast<GLuint>(p.slot));
+        } else if (kind == Kind::Sampler) {
+            glProgramUniform1i(program.name, v[2], p.slot);
+        } else {
+            program.locations[index] = v[2];
+        }
+    }
+    return true;
+}
+
+// The value the program starts with (its initializer, else zero) becomes the parameter's, so that a
+// write of part of it keeps the rest. GL answers matrices column by column: D3DX's rows.
+void CEffect::ReadInitialValue(GLuint program, GLint location, Parameter& p) {
+    const size_t n = Components(p.kind);
+    for (int e = 0; e < p.elements; ++e) {
+        const std::string element = p.name + "[" + std::to_string(e) + "]";
+        const GLint at = p.elements > 1 ? glGetUniformLocation(program, element.c_str()) : location;
+        if (at < 0) continue;
+        std::uint32_t* out = &p.value[static_cast<size_t>(e) * n];
+        const GLsizei bytes = static_cast<GLsizei>(n * 4);
+        if (p.kind == Kind::Int || p.kind == Kind::Bool) {
+            glGetnUniformiv(program, at, bytes, reinterpret_cast<GLint*>(out));
+        } else {
+            glGetnUniformfv(program, at, bytes, reinterpret_cast<GLfloat*>(out));
+        }
+        if (p.kind == Kind::Matrix)
+            for (int r = 0; r < 4; ++r)
+                for (int c = r + 1; c < 4; ++c) std::swap(out[r * 4 + c], out[c * 4 + r]);
+    }
+}
+
 CEffect::~CEffect() {
     for (Parameter& p : params_)
         if (p.texture) p.texture->Release();
     if (compiled_ && device_->HasContext()) {
-        if (pass_ || active_) glUseProgram(0);
-        for (Program& prog : programs_) glDeleteProgram(prog.name);
+        if (active_) glUseProgram(0);
+        for (Program& program : programs_) glDeleteProgram(program.name);
         for (Parameter& p : params_)
             if (p.buffer) glDeleteBuffers(1, &p.buffer);
         if (white_) glDeleteTextures(1, &white_);
@@ -250,28 +403,27 @@ void CEffect::Store(Parameter& p, const void* data, size_t bytes) {
     if (bytes == 0 || std::memcmp(p.value.data(), data, bytes) == 0) return;
     std::memcpy(p.value.data(), data, bytes);
     ++p.version;
-    if (p.binding == EffectBinding::Block) p.dirtyBytes = std::max(p.dirtyBytes, bytes);
+    if (p.inBlock) p.dirtyBytes = std::max(p.dirtyBytes, bytes);
 }
 
 HRESULT CEffect::SetValue(D3DXHANDLE handle, const void* data, UINT bytes) {
     Parameter* p = FindParameter(handle);
-    if (!p || !data || p->binding == EffectBinding::Sampler) return D3DERR_INVALIDCALL;
-    const size_t n = std::min<size_t>(bytes, p->value.size() * 4);
-    Store(*p, data, n);
+    if (!p || !data || p->kind == Kind::Sampler) return D3DERR_INVALIDCALL;
+    Store(*p, data, std::min<size_t>(bytes, p->value.size() * 4));
     return S_OK;
 }
 
 HRESULT CEffect::SetFloat(D3DXHANDLE handle, float value) {
     Parameter* p = FindParameter(handle);
     if (!p) return D3DERR_INVALIDCALL;
-    switch (p->desc.type) {
-        case EffectType::Float: Store(*p, &value, 4); break;
-        case EffectType::Int:
-        case EffectType::Bool: {
+    switch (p->kind) {
+        case Kind::Float: Store(*p, &value, 4); break;
+        case Kind::Int:
+        case Kind::Bool: {
             // Out-of-range floats saturate instead of overflowing the conversion.
             int v = value >= 2147483520.0f ? 2147483647 : value <= -2147483648.0f ? -2147483647 - 1
                     : value == value ? static_cast<int>(value) : 0;
-            if (p->desc.type == EffectType::Bool) v = value != 0.0f;
+            if (p->kind == Kind::Bool) v = value != 0.0f;
             Store(*p, &v, 4);
             break;
         }
@@ -283,15 +435,15 @@ HRESULT CEffect::SetFloat(D3DXHANDLE handle, float value) {
 HRESULT CEffect::SetInt(D3DXHANDLE handle, int value) {
     Parameter* p = FindParameter(handle);
     if (!p) return D3DERR_INVALIDCALL;
-    switch (p->desc.type) {
-        case EffectType::Int: Store(*p, &value, 4); break;
-        case EffectType::Bool: {
-            int v = value != 0;
+    switch (p->kind) {
+        case Kind::Int: Store(*p, &value, 4); break;
+        case Kind::Bool: {
+            const int v = value != 0;
             Store(*p, &v, 4);
             break;
         }
-        case EffectType::Float: {
-            float f = static_cast<float>(value);
+        case Kind::Float: {
+            const float f = static_cast<float>(value);
             Store(*p, &f, 4);
             break;
         }
@@ -302,132 +454,108 @@ HRESULT CEffect::SetInt(D3DXHANDLE handle, int value) {
 
 HRESULT CEffect::SetTexture(D3DXHANDLE handle, IDirect3DTexture9* texture) {
     Parameter* p = FindParameter(handle);
-    if (!p || p->binding != EffectBinding::Sampler) return D3DERR_INVALIDCALL;
+    if (!p || p->kind != Kind::Sampler) return D3DERR_INVALIDCALL;
     if (texture) texture->AddRef();
     if (p->texture) p->texture->Release();
     p->texture = texture;
-    ++p->version;
     return S_OK;
 }
 
 HRESULT CEffect::SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices, UINT count) {
     Parameter* p = FindParameter(handle);
-    if (!p || p->desc.type != EffectType::Float4x4 || (count > 0 && !matrices)) return D3DERR_INVALIDCALL;
+    if (!p || p->kind != Kind::Matrix || (count > 0 && !matrices)) return D3DERR_INVALIDCALL;
     // More matrices than the parameter holds are cut to its size.
-    const size_t n = std::min<size_t>(count, static_cast<size_t>(p->desc.Elements()));
+    const size_t n = std::min<size_t>(count, static_cast<size_t>(p->elements));
     Store(*p, matrices, n * sizeof(D3DXMATRIX));
     return S_OK;
 }
 
+// Every technique is one pass.
 HRESULT CEffect::Begin(UINT* passes, DWORD) {
     if (!current_ || active_) return D3DERR_INVALIDCALL;
     active_ = current_;
-    if (passes) *passes = static_cast<UINT>(active_->passes.size());
+    if (passes) *passes = 1;
     return S_OK;
 }
 
+// The pass draws with alpha blending (the materials' opacity); depth test and write stay on.
 HRESULT CEffect::BeginPass(UINT pass) {
-    if (!active_ || pass_ || pass >= active_->passes.size()) return D3DERR_INVALIDCALL;
-    pass_ = &active_->passes[pass];
-    if (GlReady() && pass_->program >= 0) {
-        glUseProgram(programs_[pass_->program].name);
-        ApplyParameters();
-        ApplyStates(pass_->desc);
+    if (!active_ || inPass_ || pass != 0) return D3DERR_INVALIDCALL;
+    inPass_ = true;
+    if (GlReady() && active_->program >= 0) {
+        Program& program = programs_[static_cast<size_t>(active_->program)];
+        glUseProgram(program.name);
+        ApplyParameters(program);
+        gfxgl::ApplyBlend(gfxgl::Blend::Alpha);
     }
     return S_OK;
 }
 
 HRESULT CEffect::CommitChanges() {
-    if (!pass_) return D3DERR_INVALIDCALL;
-    if (GlReady() && pass_->program >= 0) ApplyParameters();
+    if (!inPass_) return D3DERR_INVALIDCALL;
+    if (GlReady() && active_->program >= 0) ApplyParameters(programs_[static_cast<size_t>(active_->program)]);
     return S_OK;
 }
 
 HRESULT CEffect::EndPass() {
-    if (!pass_) return D3DERR_INVALIDCALL;
-    if (GlReady() && pass_->program >= 0) RestoreStates(pass_->desc);
-    pass_ = nullptr;
+    if (!inPass_) return D3DERR_INVALIDCALL;
+    if (GlReady() && active_->program >= 0) gfxgl::ApplyBlend(gfxgl::Blend::Off);
+    inPass_ = false;
     return S_OK;
 }
 
 HRESULT CEffect::End() {
     if (!active_) return D3DERR_INVALIDCALL;
-    if (pass_) EndPass();
+    if (inPass_) EndPass();
     active_ = nullptr;
     if (GlReady()) glUseProgram(0);
     return S_OK;
 }
 
-void CEffect::ApplyParameters() {
-    Program& prog = programs_[pass_->program];
+void CEffect::ApplyParameters(Program& program) {
     for (size_t i = 0; i < params_.size(); ++i) {
         Parameter& p = params_[i];
-        switch (p.binding) {
-            case EffectBinding::Sampler:
-                if (!p.texture || !p.texture->Bind(p.slot)) glBindTextureUnit(static_cast<GLuint>(p.slot), white_);
-                break;
-            case EffectBinding::Block:
-                if (p.dirtyBytes > 0) {
-                    glNamedBufferSubData(p.buffer, 0, static_cast<GLsizeiptr>(p.dirtyBytes), p.value.data());
-                    p.dirtyBytes = 0;
-                }
-                glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(p.slot), p.buffer);
-                break;
-            case EffectBinding::Uniform: {
-                if (prog.applied[i] == p.version) break;
-                prog.applied[i] = p.version;
-                const GLint at = prog.locations[i];
-                if (at < 0) break;
-                const GLuint name = prog.name;
-                const GLsizei n = p.desc.Elements();
-                const auto* f = reinterpret_cast<const GLfloat*>(p.value.data());
-                const auto* k = reinterpret_cast<const GLint*>(p.value.data());
-                switch (p.desc.type) {
-                    case EffectType::Float: glProgramUniform1fv(name, at, n, f); break;
-                    case EffectType::Float2: glProgramUniform2fv(name, at, n, f); break;
-                    case EffectType::Float3: glProgramUniform3fv(name, at, n, f); break;
-                    case EffectType::Float4: glProgramUniform4fv(name, at, n, f); break;
-                    case EffectType::Int:
-                    case EffectType::Bool: glProgramUniform1iv(name, at, n, k); break;
-                    // D3DX matrices are row-major for row vectors; transposed here, GLSL's v * M is
-                    // D3D's mul(v, M).
-                    case EffectType::Float4x4: glProgramUniformMatrix4fv(name, at, n, GL_TRUE, f); break;
-                    case EffectType::Texture: break;
-                }
-                break;
+        if (p.kind == Kind::Sampler) {
+            if (!p.texture || !p.texture->Bind(p.slot)) glBindTextureUnit(static_cast<GLuint>(p.slot), white_);
+            continue;
+        }
+        if (p.inBlock) {
+            if (p.dirtyBytes > 0) {
+                glNamedBufferSubData(p.buffer, 0, static_cast<GLsizeiptr>(p.dirtyBytes), p.value.data());
+                p.dirtyBytes = 0;
             }
+            glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(p.slot), p.buffer);
+            continue;
+        }
+        if (program.applied[i] == p.version) continue;
+        program.applied[i] = p.version;
+        const GLint at = program.locations[i];
+        if (at < 0) continue;
+        const GLuint name = program.name;
+        const GLsizei n = p.elements;
+        const auto* f = reinterpret_cast<const GLfloat*>(p.value.data());
+        const auto* k = reinterpret_cast<const GLint*>(p.value.data());
+        switch (p.kind) {
+            case Kind::Float: glProgramUniform1fv(name, at, n, f); break;
+            case Kind::Float2: glProgramUniform2fv(name, at, n, f); break;
+            case Kind::Float3: glProgramUniform3fv(name, at, n, f); break;
+            case Kind::Float4: glProgramUniform4fv(name, at, n, f); break;
+            case Kind::Int:
+            case Kind::Bool: glProgramUniform1iv(name, at, n, k); break;
+            // D3DX matrices are row-major for row vectors; transposed here, GLSL's v * M is D3D's mul(v, M).
+            case Kind::Matrix: glProgramUniformMatrix4fv(name, at, n, GL_TRUE, f); break;
+            default: break;
         }
     }
 }
 
-void CEffect::ApplyStates(const EffectPassDesc& s) {
-    if (s.cull >= 0) {
-        static const DWORD kCull[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
-        gfxgl::ApplyCullMode(kCull[s.cull]);
-    }
-    if (s.depthTest >= 0) gfxgl::ApplyDepthTest(s.depthTest != 0);
-    if (s.depthWrite >= 0) gfxgl::ApplyDepthWrite(s.depthWrite != 0);
-    if (s.blend >= 0) gfxgl::ApplyBlend(static_cast<gfxgl::Blend>(s.blend));
-    if (s.fill >= 0) gfxgl::ApplyFillMode(s.fill == static_cast<int>(EffectFill::Wireframe) ? D3DFILL_WIREFRAME
-                                                                                           : D3DFILL_SOLID);
-}
-
-// Back to the device's own states: its cull and fill modes, depth test and write on, no blending.
-void CEffect::RestoreStates(const EffectPassDesc& s) {
-    if (s.cull >= 0) gfxgl::ApplyCullMode(device_->GetRenderState(D3DRS_CULLMODE));
-    if (s.depthTest >= 0) gfxgl::ApplyDepthTest(true);
-    if (s.depthWrite >= 0) gfxgl::ApplyDepthWrite(true);
-    if (s.blend >= 0) gfxgl::ApplyBlend(gfxgl::Blend::Off);
-    if (s.fill >= 0) gfxgl::ApplyFillMode(device_->GetRenderState(D3DRS_FILLMODE));
-}
-
 HRESULT CreateEffect(IDirect3DDevice9* device, std::string_view text, const std::string& sourceName,
                      ID3DXEffect** effect, std::string* errors) {
-    EffectDescription description;
-    HRESULT hr = ParseEffectDescription(text, sourceName, &description, errors);
+    EffectFile file;
+    const HRESULT hr = ReadEffectFile(text, sourceName, &file, errors);
     if (FAILED(hr)) return hr;
     auto* made = new CEffect(device);
-    if (!made->Build(std::move(description), sourceName, errors)) {
+    if (!made->Build(file, sourceName, errors)) {
         made->Release();
         return E_FAIL;
     }

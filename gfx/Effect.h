@@ -1,5 +1,7 @@
-// ID3DXEffect: parameters, techniques and passes read from an effect file (format in media/EffectFormat.md)
-// whose passes are GLSL programs. Values set before BeginPass take effect in that pass.
+// ID3DXEffect over an effect file of GLSL stages and a technique table (format in gfx/EffectFile.h):
+// every technique is one pass, a program linked from a vertex and a fragment stage. The parameters
+// are the uniforms the programs use; a uniform block holding one row_major mat4 array is a matrix
+// array parameter. Values set before BeginPass take effect in that pass.
 #pragma once
 #include <string>
 
@@ -20,7 +22,7 @@ public:
     virtual ULONG Release() = 0;
 
     virtual D3DXHANDLE GetParameterByName(D3DXHANDLE parent, const char* name) = 0;
-    // Semantics compare without regard to letter case.
+    // A parameter's semantic is its name, compared without regard to letter case.
     virtual D3DXHANDLE GetParameterBySemantic(D3DXHANDLE parent, const char* semantic) = 0;
     virtual D3DXHANDLE GetTechniqueByName(const char* name) = 0;
     virtual D3DXHANDLE GetCurrentTechnique() = 0;
@@ -46,9 +48,10 @@ protected:
     virtual ~ID3DXEffect() = default;
 };
 
-// Reads and compiles every pass of the effect file; a failure when the file cannot be read,
-// does not parse, or any pass does not compile (errors, when asked, receives the messages).
-// On a device without a GL context the file is only parsed: handles and values work, passes draw nothing.
+// Reads the effect file and compiles and links every technique; a failure when the file cannot be
+// read, is malformed, or a stage does not compile or link, or a program uses a uniform the effect
+// cannot hold (errors, when asked, receives the messages). On a device without a GL context the file
+// is only read: techniques and passes work, there are no parameters and passes draw nothing.
 HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, const char16_t* path, const void* defines,
                                   void* include, DWORD flags, void* pool, ID3DXEffect** effect,
                                   std::string* errors);

@@ -1,9 +1,12 @@
 // Drawing tests on a real GL 4.5 core context (a private Xvfb and llvmpipe): the effect file
-// compiles, meshes draw where they should with D3D's conventions, skinning, and bone lines.
+// compiles and its parameters are the uniforms its stages read, meshes draw where they should with
+// D3D's conventions, skinning, and bone lines.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gfx/Device.h"
 #include "gfx/Effect.h"
@@ -161,36 +164,149 @@ protected:
     IDirect3DDevice9 device_;
 };
 
-TEST_F(GLRender, QuorlinCompilesAndABrokenPassFailsCreation) {
+TEST_F(GLRender, QuorlinCompilesAndABrokenStageFailsCreation) {
     ID3DXEffect* effect = LoadQuorlin();
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(device_.LiveObjects(), 1);
     effect->Release();
 
-    // The second technique's fragment block does not compile: creation fails and says where.
+    // The second technique's fragment stage does not compile: creation fails and says where.
     const char broken[] =
-        "float3 Diffuse : Diffuse = 1 1 1;\n"
-        "glsl vertex V\n"
+        "@shared\n"
+        "uniform vec3 Diffuse = vec3(1.0);\n"
+        "@vertex V\n"
         "void main() { gl_Position = vec4(0.0); }\n"
-        "end\n"
-        "glsl fragment Good\n"
+        "@fragment Good\n"
         "out vec4 c;\n"
         "void main() { c = vec4(Diffuse, 1.0); }\n"
-        "end\n"
-        "glsl fragment Bad\n"
+        "@fragment Bad\n"
         "out vec4 c;\n"
         "void main() { c = vec4(Diffuse, 1.0) }\n"
-        "end\n"
-        "technique A\n  pass P\n    vertex V\n    fragment Good\nend\n"
-        "technique B\n  pass P\n    vertex V\n    fragment Bad\nend\n";
+        "@technique A V Good\n"
+        "@technique B V Bad\n";
     std::string errors;
     effect = reinterpret_cast<ID3DXEffect*>(&device_);
     EXPECT_EQ(D3DXCreateEffect(&device_, broken, sizeof broken - 1, nullptr, nullptr, 0, nullptr, &effect, &errors),
               E_FAIL);
     EXPECT_EQ(effect, nullptr);
-    EXPECT_NE(errors.find("fragment block \"Bad\""), std::string::npos) << errors;
-    EXPECT_NE(errors.find(":11("), std::string::npos) << errors;  // the file's line of the fault
+    EXPECT_NE(errors.find("fragment stage \"Bad\""), std::string::npos) << errors;
+    EXPECT_NE(errors.find(":10("), std::string::npos) << errors;  // the file's line of the fault
     EXPECT_EQ(errors.find("\"Good\""), std::string::npos) << errors;
+    EXPECT_EQ(device_.LiveObjects(), 0);
+}
+
+// The parameters are the uniforms the programs read, found by name or, letter case aside, by
+// semantic: those of the viewer's interface and no more (World, Time and CameraPosition are read by
+// no stage, so the file declares none of them).
+TEST_F(GLRender, QuorlinDeclaresTheViewersInterface) {
+    ID3DXEffect* effect = LoadQuorlin();
+    ASSERT_NE(effect, nullptr);
+    for (const char* semantic : {"Ambient", "Diffuse", "Specular", "SpecularPower", "Opacity", "Texture",
+                                 "VIEWPROJECTION", "WorldView", "WorldViewProjection"})
+        EXPECT_NE(effect->GetParameterBySemantic(nullptr, semantic), nullptr) << semantic;
+    for (const char* semantic : {"World", "Time", "CameraPosition"})
+        EXPECT_EQ(effect->GetParameterBySemantic(nullptr, semantic), nullptr) << semantic;
+    D3DXHANDLE palette = effect->GetParameterByName(nullptr, "amPalette");
+    ASSERT_NE(palette, nullptr);
+    // 256 matrices: a longer write is cut to them.
+    std::vector<D3DXMATRIX> many(300, Identity());
+    EXPECT_EQ(effect->SetMatrixArray(palette, many.data(), 300), S_OK);
+    for (const char* t : {"SmoothSkin", "TexturedNoSpecular", "NoSpecular"})
+        EXPECT_NE(effect->GetTechniqueByName(t), nullptr) << t;
+    effect->Release();
+}
+
+// What the handles accept: names compare exactly, semantics without regard to case; writes through
+// null, foreign or mistyped handles fail; a uniform that no stage reads is no parameter; a value
+// written in part keeps the rest of the file's initial value.
+TEST_F(GLRender, HandlesAndValues) {
+    const char text[] =
+        "@shared\n"
+        "uniform vec4 Tint = vec4(0.0, 0.0, 1.0, 1.0);\n"
+        "uniform float Unread;\n"
+        "uniform int Count = 3;\n"
+        "uniform bool Flag;\n"
+        "uniform float Weights[2];\n"
+        "uniform mat4 Move = mat4(1.0);\n"
+        "uniform sampler2D Image;\n"
+        "@vertex V\n"
+        "layout(location = 0) in vec3 aPosition;\n"
+        "void main() { gl_Position = vec4(aPosition, 1.0) * Move; }\n"
+        "@fragment F\n"
+        "out vec4 c;\n"
+        "void main() { c = Tint * texture(Image, vec2(0.5)) * (Flag ? 1.0 : 0.5) * float(Count) / 3.0 +\n"
+        "                  vec4(Weights[0] + Weights[1]); }\n"
+        "@technique T V F\n";
+    ID3DXEffect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(D3DXCreateEffect(&device_, text, sizeof text - 1, nullptr, nullptr, 0, nullptr, &effect, &errors), S_OK)
+        << errors;
+    D3DXHANDLE tint = effect->GetParameterByName(nullptr, "Tint");
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "TINT"), tint);
+    EXPECT_EQ(effect->GetParameterByName(nullptr, "tint"), nullptr);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, "Tin"), nullptr);
+    EXPECT_EQ(effect->GetParameterBySemantic(nullptr, nullptr), nullptr);
+    EXPECT_EQ(effect->GetParameterByName(tint, "Tint"), nullptr);  // no members
+    EXPECT_EQ(effect->GetParameterByName(nullptr, "Unread"), nullptr);
+    ASSERT_NE(effect->GetParameterByName(nullptr, "Weights"), nullptr);
+
+    const D3DXMATRIX identity = Identity();
+    const float rgb[3] = {1, 0, 0};
+    int foreign = 0;
+    EXPECT_LT(effect->SetValue(nullptr, rgb, 12), 0);
+    EXPECT_LT(effect->SetValue(&foreign, rgb, 12), 0);
+    EXPECT_LT(effect->SetValue(static_cast<const char*>(tint) + 1, rgb, 12), 0);
+    EXPECT_LT(effect->SetFloat(tint, 1), 0);
+    EXPECT_LT(effect->SetInt(nullptr, 1), 0);
+    EXPECT_LT(effect->SetMatrix(nullptr, &identity), 0);
+    EXPECT_LT(effect->SetMatrix(tint, &identity), 0);
+    EXPECT_LT(effect->SetMatrixArray(tint, &identity, 1), 0);
+    EXPECT_LT(effect->SetTexture(tint, nullptr), 0);
+    EXPECT_LT(effect->SetValue(effect->GetParameterByName(nullptr, "Image"), rgb, 12), 0);
+    EXPECT_EQ(effect->SetTexture(effect->GetParameterByName(nullptr, "Image"), nullptr), S_OK);
+    EXPECT_EQ(effect->SetInt(effect->GetParameterByName(nullptr, "Count"), 3), S_OK);
+    EXPECT_EQ(effect->SetFloat(effect->GetParameterByName(nullptr, "Flag"), 2.0f), S_OK);
+    EXPECT_EQ(effect->SetMatrix(effect->GetParameterBySemantic(nullptr, "move"), &identity), S_OK);
+
+    // Red and green over the file's blue, alpha kept: (1, 1, 1, 1) times the white of no texture.
+    const float rg[2] = {1, 1};
+    EXPECT_EQ(effect->SetValue(tint, rg, 8), S_OK);
+    ID3DXMesh* mesh = MakeMesh(&device_, {Quad{8, 8, 24, 24}});
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(device_.BeginScene(), S_OK);
+    Draw(effect, "T", mesh, 0);
+    device_.EndScene();
+    EXPECT_EQ(gl_->Pixels()[16 * N + 16], 0xFFFFFFu);
+    mesh->Release();
+    effect->Release();
+}
+
+// Uniforms the effect cannot hold fail creation and say which.
+TEST_F(GLRender, UniformsTheEffectCannotHoldFailCreation) {
+    const std::string stages =
+        "@vertex V\nvoid main() { gl_Position = vec4(Value()); }\n"
+        "@fragment F\nout vec4 c;\nvoid main() { c = vec4(Value()); }\n@technique T V F\n";
+    const struct {
+        const char* shared;
+        const char* message;
+    } cases[] = {
+        {"uniform mat3 M;\nfloat Value() { return M[0][0]; }\n", "uniform M: the effect holds"},
+        {"layout(std140) uniform B { vec4 v; };\nfloat Value() { return v.x; }\n", "uniform v: a uniform block"},
+        {"layout(std140, column_major) uniform B { mat4 m[2]; };\nfloat Value() { return m[1][0][0]; }\n",
+         "uniform m: a uniform block"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "@shared\n" + std::string(c.shared) + stages;
+        ID3DXEffect* effect = nullptr;
+        std::string errors;
+        EXPECT_EQ(D3DXCreateEffect(&device_, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
+                                   &effect, &errors),
+                  E_FAIL)
+            << c.shared;
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
     EXPECT_EQ(device_.LiveObjects(), 0);
 }
 

@@ -1,28 +1,34 @@
 // Quorlin.fx: the viewer's effect. Skinned, textured and plain surfaces under a key light from the
-// viewer's side and above and a dim fill light. The format is described in EffectFormat.md.
+// viewer's side and above and a dim fill light.
+//
+// GLSL 4.50 in sections: @shared code goes before every stage; @vertex and @fragment sections are
+// stages named for the @technique lines at the end, each technique one pass of a vertex and a
+// fragment stage, drawn with alpha blending. VERTEX_STAGE or FRAGMENT_STAGE is defined in each.
+// The uniforms the stages read are the effect's parameters; the viewer finds them by name, letter
+// case aside (gfx/EffectFile.h, gfx/Effect.h).
 
-// ---- What the viewer writes (found by semantic, case-insensitively; the palette by its name) ----
-float3   Ambient             : Ambient             = 0.1 0.1 0.1;
-float3   Diffuse             : Diffuse             = 0.8 0.8 0.8;
-float3   Specular            : Specular            = 0.5 0.5 0.5;
-int      SpecularPower       : SpecularPower       = 20;
-float    Opacity             : Opacity             = 1;
-texture  Texture             : Texture;
+@shared
+// ---- What the viewer writes before each subset: the material ----
+uniform vec3 Ambient = vec3(0.1);
+uniform vec3 Diffuse = vec3(0.8);
+uniform vec3 Specular = vec3(0.5);
+uniform int SpecularPower = 20;
+uniform float Opacity = 1.0;
+uniform sampler2D Texture;
 // Per frame the camera's view and projection; per mesh the mesh's frame, the model rotation and the
 // view (WorldView), and all of them with the projection (WorldViewProjection).
-float4x4 ViewProjection      : VIEWPROJECTION;
-float4x4 WorldView           : WorldView;
-float4x4 WorldViewProjection : WorldViewProjection;
-// The skinning palette: a blend index is one byte, so 256 matrices.
-float4x4 amPalette[256];
+uniform mat4 ViewProjection = mat4(1.0);
+uniform mat4 WorldView = mat4(1.0);
+uniform mat4 WorldViewProjection = mat4(1.0);
+// The skinning palette, D3DX matrices as they are stored: a blend index is one byte, so 256 of them.
+layout(std140, row_major) uniform Palette { mat4 amPalette[256]; };
 
-// ---- The lights, in view space (x right, y up, z away from the viewer); the viewer leaves them be ----
-float3 KeyDirection = -0.45 0.65 -0.6;   // towards the key light: left of the viewer, above, in front
-float3 KeyColor     = 0.8 0.8 0.8;
-float3 FillDirection = 0.6 -0.25 -0.75;  // towards the fill light: right, a little below
-float3 FillColor    = 0.2 0.2 0.22;
+// ---- The lights, in view space (x right, y up, z away from the viewer) ----
+const vec3 KeyDirection = vec3(-0.45, 0.65, -0.6);  // towards the key light: left of the viewer, above, in front
+const vec3 KeyColor = vec3(0.8, 0.8, 0.8);
+const vec3 FillDirection = vec3(0.6, -0.25, -0.75);  // towards the fill light: right, a little below
+const vec3 FillColor = vec3(0.2, 0.2, 0.22);
 
-glsl common
 // Vertex attributes by declaration usage, and what the vertex stage hands the fragment stage.
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec3 aPosition;
@@ -41,7 +47,7 @@ VARYING vec2 vTexCoord;
 
 // Matrices hold D3DX values: v * M is D3D's mul(v, M). Positions and normals reach view space
 // through WorldView, so lighting follows the normals as the mesh's frame and the model rotation
-// (a mirror among them) move them. VIEWPROJECTION's fourth column is the view's depth axis under a
+// (a mirror among them) move them. ViewProjection's fourth column is the view's depth axis under a
 // perspective projection (clip w is the view depth) and zero under an affine one, where the eye
 // looks along +z from infinitely far.
 bool PerspectiveProjection() { return length(ViewProjection[3].xyz) > 0.5; }
@@ -78,12 +84,11 @@ vec3 Lighting(vec3 n) {
 // Maya's v runs upward from the image's bottom row; the texture's first row is the image's top.
 vec4 SurfaceTexture() { return texture(Texture, vec2(vTexCoord.x, 1.0 - vTexCoord.y)); }
 #endif
-end
 
 // Skinned through the palette: position and normal are the weighted sums of the vertex moved by
 // each of its four palette matrices. Weights that sum to zero leave the vertex where it is, so an
 // unskinned prop in a scene with bones stays in place.
-glsl vertex Skinned
+@vertex Skinned
 void main() {
     vec3 position = aPosition;
     vec3 normal = aNormal;
@@ -104,15 +109,13 @@ void main() {
     }
     EmitVertex(position, normal);
 }
-end
 
-glsl vertex Rigid
+@vertex Rigid
 void main() { EmitVertex(aPosition, aNormal); }
-end
 
 // Textured when a texture is set (an unset texture samples as white), with a specular highlight
 // when SpecularPower is above zero; a power of zero means no highlight.
-glsl fragment SkinSurface
+@fragment SkinSurface
 void main() {
     vec3 n = SeenNormal();
     vec4 t = SurfaceTexture();
@@ -124,42 +127,16 @@ void main() {
     }
     fragColor = vec4(color, Opacity * t.a);
 }
-end
 
-glsl fragment TexturedSurface
+@fragment TexturedSurface
 void main() {
     vec4 t = SurfaceTexture();
     fragColor = vec4(Diffuse * t.rgb * Lighting(SeenNormal()), Opacity * t.a);
 }
-end
 
-glsl fragment PlainSurface
+@fragment PlainSurface
 void main() { fragColor = vec4(Diffuse * Lighting(SeenNormal()), Opacity); }
-end
 
-technique SmoothSkin
-    pass P0
-        vertex     Skinned
-        fragment   SkinSurface
-        depthtest  on
-        depthwrite on
-        blend      alpha
-end
-
-technique TexturedNoSpecular
-    pass P0
-        vertex     Rigid
-        fragment   TexturedSurface
-        depthtest  on
-        depthwrite on
-        blend      alpha
-end
-
-technique NoSpecular
-    pass P0
-        vertex     Rigid
-        fragment   PlainSurface
-        depthtest  on
-        depthwrite on
-        blend      alpha
-end
+@technique SmoothSkin         Skinned SkinSurface
+@technique TexturedNoSpecular Rigid   TexturedSurface
+@technique NoSpecular         Rigid   PlainSurface

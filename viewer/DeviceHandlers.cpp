@@ -15,7 +15,6 @@ void TakeEffectHandles(ID3DXEffect* effect, EffectHandles* handles) {
     handles->specularPower = effect->GetParameterBySemantic(nullptr, "SpecularPower");
     handles->opacity = effect->GetParameterBySemantic(nullptr, "Opacity");
     handles->texture = effect->GetParameterBySemantic(nullptr, "Texture");
-    handles->world = effect->GetParameterBySemantic(nullptr, "World");
     handles->viewProjection = effect->GetParameterBySemantic(nullptr, "VIEWPROJECTION");
     handles->worldView = effect->GetParameterBySemantic(nullptr, "WorldView");
     handles->worldViewProjection = effect->GetParameterBySemantic(nullptr, "WorldViewProjection");

@@ -82,16 +82,14 @@ void OnFrameRender(IDirect3DDevice9* device, double, float elapsedTime, void* us
                 palette.matrices = UpdateMeshPalette(info->skin, scene.boneFrames);
                 palette.count = palette.matrices != nullptr ? static_cast<UINT>(info->skin.bones.size()) : 0;
             }
-            // The mesh's own frame comes first: World, WorldView and WorldViewProjection all carry it,
-            // so the effect lights in view space from normals moved as the mesh is.
-            D3DXMATRIX meshWorld = world, meshWorldView = worldView, meshMatrix = worldViewProj;
+            // The mesh's own frame comes first: WorldView and WorldViewProjection both carry it, so
+            // the effect lights in view space from normals moved as the mesh is.
+            D3DXMATRIX meshWorldView = worldView, meshMatrix = worldViewProj;
             const SceneFrame* frame = i < scene.meshFrames.GetSize() ? scene.meshFrames[i] : nullptr;
             if (frame != nullptr) {
-                D3DXMatrixMultiply(&meshWorld, &frame->combined, &world);
                 D3DXMatrixMultiply(&meshWorldView, &frame->combined, &worldView);
                 D3DXMatrixMultiply(&meshMatrix, &frame->combined, &worldViewProj);
             }
-            effect->SetMatrix(h.world, &meshWorld);
             effect->SetMatrix(h.worldView, &meshWorldView);
             effect->SetMatrix(h.worldViewProjection, &meshMatrix);
             for (int j = 0; j < scene.materials.GetSize(); ++j) {

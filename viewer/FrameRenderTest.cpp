@@ -73,7 +73,7 @@ struct FrameRender : ::testing::Test {
 };
 
 const std::vector<std::string> kPerFrame = {"SetMatrix VIEWPROJECTION"};
-const std::vector<std::string> kPerMesh = {"SetMatrix World", "SetMatrix WorldView", "SetMatrix WorldViewProjection"};
+const std::vector<std::string> kPerMesh = {"SetMatrix WorldView", "SetMatrix WorldViewProjection"};
 
 std::vector<std::string> SubsetOps(const std::string& technique) {
     return {"SetValue Ambient", "SetValue Diffuse", "SetValue Specular", "SetTexture Texture", "SetFloat Opacity",
@@ -122,23 +122,23 @@ TEST_F(FrameRender, EverySubsetOfEveryMeshIsDrawnWithItsMaterialInListOrder) {
     }
     EXPECT_EQ(Ops(), expected);
 
-    // Per mesh World, WorldView and WorldViewProjection, each with the mesh's frame in front when it
-    // has one. With the camera neither turned nor moved since the load, World is the mirror alone:
-    // x scaled by -1, so that the right-handed scene shows as Maya's front view does.
+    // Per mesh WorldView and WorldViewProjection, each with the mesh's frame in front when it has
+    // one. With the camera neither turned nor moved since the load, the world matrix is the mirror
+    // alone: x scaled by -1, so that the right-handed scene shows as Maya's front view does.
     const auto matrices = effect.CallsOf("SetMatrix");
-    ASSERT_EQ(matrices.size(), 1u + 3u * 3u);
+    ASSERT_EQ(matrices.size(), 1u + 3u * 2u);
     D3DXMATRIX world;
     D3DXMatrixScaling(&world, -1.0f, 1.0f, 1.0f);
     D3DXMATRIX worldView, wvp;
     D3DXMatrixMultiply(&worldView, &world, app.camera.GetViewMatrix());
     D3DXMatrixMultiply(&wvp, &worldView, app.camera.GetProjMatrix());
     for (int mesh = 0; mesh < 3; ++mesh) {
-        const D3DXMATRIX* unplaced[] = {&world, &worldView, &wvp};
-        for (int k = 0; k < 3; ++k) {
+        const D3DXMATRIX* unplaced[] = {&worldView, &wvp};
+        for (int k = 0; k < 2; ++k) {
             D3DXMATRIX expectedMatrix = *unplaced[k];
             if (mesh == 0) D3DXMatrixMultiply(&expectedMatrix, &frame->combined, unplaced[k]);
             SCOPED_TRACE("mesh " + std::to_string(mesh) + " matrix " + kPerMesh[k]);
-            ExpectMatrix(matrices[1 + 3 * mesh + k].values, expectedMatrix);
+            ExpectMatrix(matrices[1 + 2 * mesh + k].values, expectedMatrix);
         }
     }
 

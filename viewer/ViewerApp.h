@@ -18,7 +18,7 @@
 
 class ID3DXLine;
 
-// The effect parameters the viewer writes: twelve found by semantic, the palette by name.
+// The effect parameters the viewer writes: nine found by semantic, the palette by name.
 struct EffectHandles {
     D3DXHANDLE ambient = nullptr;
     D3DXHANDLE diffuse = nullptr;
@@ -26,7 +26,6 @@ struct EffectHandles {
     D3DXHANDLE specularPower = nullptr;
     D3DXHANDLE opacity = nullptr;
     D3DXHANDLE texture = nullptr;
-    D3DXHANDLE world = nullptr;
     D3DXHANDLE viewProjection = nullptr;
     D3DXHANDLE worldView = nullptr;
     D3DXHANDLE worldViewProjection = nullptr;
@@ -41,7 +40,7 @@ struct OpenFileDialogState {
     OpenFileDialogState();
 };
 
-// Finds the parameters the viewer writes: twelve by their semantic, the palette by its name.
+// Finds the parameters the viewer writes: nine by their semantic, the palette by its name.
 void TakeEffectHandles(ID3DXEffect* effect, EffectHandles* handles);
 
 // Shows the open-file dialog; true with the chosen file's path, false when the user cancelled.
