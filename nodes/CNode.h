@@ -56,7 +56,7 @@ public:
     virtual void AddWeight(int vertex, int influence, float weight) { (void)vertex; (void)influence; (void)weight; }
     virtual int GetInfluenceCount() { return 0; }
     // The influence node's name (owned by it), or null.
-    virtual const std::u16string* GetInfluenceName(int influence) { (void)influence; return nullptr; }
+    virtual const std::string* GetInfluenceName(int influence) { (void)influence; return nullptr; }
     // The frame that the influence node itself became (owned by the frame tree), or null.
     virtual SceneFrame* GetInfluenceFrame(int influence) { (void)influence; return nullptr; }
     virtual void SetColor(float r, float g, float b) { (void)r; (void)g; (void)b; }
@@ -104,7 +104,8 @@ public:
     // The node's key list (owned by it), or null.
     virtual const GrowableArray<AnimKey>* GetKeys() { return nullptr; }
 
-    // Both stay empty (not merely "") when the createNode statement did not give them.
-    std::optional<std::u16string> name;
-    std::optional<std::u16string> parentName;
+    // The file's bytes between the flag's quotes. Both stay empty (not merely "") when the
+    // createNode statement did not give them.
+    std::optional<std::string> name;
+    std::optional<std::string> parentName;
 };

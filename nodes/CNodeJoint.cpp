@@ -86,7 +86,7 @@ void CNodeJoint::SetRotateOrder(int order) {
 
 void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     if (root == nullptr) return;
-    SceneFrame* made = CreateSceneFrame(name ? name->c_str() : nullptr);
+    SceneFrame* made = CreateSceneFrame(name ? std::string_view(*name) : kNoFrameName);
     if (made == nullptr) return;  // out of memory: the node contributes no frame
     made->joint = joint;
     made->restRotation = rotation;

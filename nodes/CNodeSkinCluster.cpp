@@ -69,7 +69,7 @@ int CNodeSkinCluster::GetInfluenceCount() {
     return influences.GetSize() > farInfluenceEnd_ ? influences.GetSize() : farInfluenceEnd_;
 }
 
-const std::u16string* CNodeSkinCluster::GetInfluenceName(int influence) {
+const std::string* CNodeSkinCluster::GetInfluenceName(int influence) {
     CNode* node = InfluenceNode(influence);
     if (node == nullptr || !node->name) return nullptr;
     return &*node->name;

@@ -29,7 +29,7 @@ public:
     // The highest influence number connected plus one; gaps count.
     int GetInfluenceCount() override;
     // The name of the node at that influence number; null for a gap or a number out of range.
-    const std::u16string* GetInfluenceName(int influence) override;
+    const std::string* GetInfluenceName(int influence) override;
     // The frame of the node at that influence number; null for a gap, a number out of range or a
     // node that made no frame.
     SceneFrame* GetInfluenceFrame(int influence) override;

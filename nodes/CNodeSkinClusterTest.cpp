@@ -12,26 +12,26 @@ namespace {
 
 TEST(CNodeSkinCluster, InfluencesGoToTheirBracketedNumber) {
     CNode a, b, c;
-    a.name = u"a";
-    b.name = u"b";
-    c.name = u"c";
+    a.name = "a";
+    b.name = "b";
+    c.name = "c";
     CNodeSkinCluster skin;
     EXPECT_EQ(skin.GetInfluenceCount(), 0);
     skin.Connect(&a, u"ma[0]");
     skin.Connect(&b, u"ma[2]");
     EXPECT_EQ(skin.GetInfluenceCount(), 3);
-    EXPECT_EQ(*skin.GetInfluenceName(0), u"a");
+    EXPECT_EQ(*skin.GetInfluenceName(0), "a");
     EXPECT_EQ(skin.GetInfluenceName(1), nullptr);  // a gap
-    EXPECT_EQ(*skin.GetInfluenceName(2), u"b");
+    EXPECT_EQ(*skin.GetInfluenceName(2), "b");
     EXPECT_EQ(skin.GetInfluenceName(3), nullptr);
     EXPECT_EQ(skin.GetInfluenceName(-1), nullptr);
     skin.Connect(&c, u"ma[2]");  // a later node replaces
-    EXPECT_EQ(*skin.GetInfluenceName(2), u"c");
+    EXPECT_EQ(*skin.GetInfluenceName(2), "c");
     // Only the influence matrices name influences: the cluster's output to its mesh, its input
     // geometry and its lock plugs do not.
     for (std::u16string_view other : {u"og[0]", u"ip[0].ig", u"lw[1]", u"pm[1]"}) skin.Connect(&a, other);
     EXPECT_EQ(skin.GetInfluenceName(1), nullptr);
-    EXPECT_EQ(*skin.GetInfluenceName(0), u"a");
+    EXPECT_EQ(*skin.GetInfluenceName(0), "a");
 }
 
 TEST(CNodeSkinCluster, ConnectionsWithoutAUsableNumberAreDropped) {
@@ -46,7 +46,7 @@ TEST(CNodeSkinCluster, ConnectionsWithoutAUsableNumberAreDropped) {
     };
     for (const Case& c : cases) {
         CNode joint;
-        joint.name = u"joint";
+        joint.name = "joint";
         CNodeSkinCluster skin;
         skin.Connect(&joint, c.attribute);
         EXPECT_EQ(skin.GetInfluenceCount(), c.count) << std::string(c.attribute.begin(), c.attribute.end());
@@ -58,28 +58,28 @@ TEST(CNodeSkinCluster, ConnectionsWithoutAUsableNumberAreDropped) {
 
 TEST(CNodeSkinCluster, FarInfluenceNumbersCountWithoutGrowingTheList) {
     CNode a, b, c, d;
-    a.name = u"a";
-    b.name = u"b";
-    c.name = u"c";
-    d.name = u"d";
+    a.name = "a";
+    b.name = "b";
+    c.name = "c";
+    d.name = "d";
     CNodeSkinCluster skin;
     skin.Connect(&a, u"ma[60000]");
     EXPECT_EQ(skin.GetInfluenceCount(), 60001);
     EXPECT_LT(skin.influences.GetSize(), 60001);  // memory follows the connections
-    EXPECT_EQ(*skin.GetInfluenceName(60000), u"a");
+    EXPECT_EQ(*skin.GetInfluenceName(60000), "a");
     EXPECT_EQ(skin.GetInfluenceName(59999), nullptr);
     skin.Connect(&b, u"ma[3]");
     skin.Connect(&c, u"ma[60000]");  // replaces, kept aside as well
     EXPECT_EQ(skin.GetInfluenceCount(), 60001);
-    EXPECT_EQ(*skin.GetInfluenceName(3), u"b");
-    EXPECT_EQ(*skin.GetInfluenceName(60000), u"c");
+    EXPECT_EQ(*skin.GetInfluenceName(3), "b");
+    EXPECT_EQ(*skin.GetInfluenceName(60000), "c");
     // Once enough connections arrived, the list grows to a number that was kept aside; the latest
     // connection there wins.
     for (int i = 0; i < 40000; ++i) skin.Connect(&b, u"ma[1]");
     skin.Connect(&d, u"ma[60000]");
     EXPECT_EQ(skin.influences.GetSize(), 60001);
     EXPECT_EQ(skin.GetInfluenceCount(), 60001);
-    EXPECT_EQ(*skin.GetInfluenceName(60000), u"d");
+    EXPECT_EQ(*skin.GetInfluenceName(60000), "d");
 }
 
 TEST(CNodeSkinCluster, UnnamedInfluenceHasNoName) {

@@ -324,7 +324,7 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
             if (source.input != id) {
                 if (auto* input = dynamic_cast<CNodeMesh*>(graph.GetNode(source.input).built)) {
                     shape->AdoptGeometry(*input);
-                    info.input = input->name.value_or(u"");
+                    info.input = input->name.value_or("");
                     // The chain's tweak deformers move the input's points before the deformers.
                     for (const MeshSource::Tweak& tweak : source.tweaks) ApplyTweakDeformer(graph, tweak, shape->positions);
                 }
@@ -332,7 +332,7 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
             b.skin = graph.Valid(source.cluster) ? dynamic_cast<CNodeSkinCluster*>(graph.GetNode(source.cluster).built)
                                                  : nullptr;
             if (b.skin != nullptr) {
-                info.cluster = b.skin->name.value_or(u"");
+                info.cluster = b.skin->name.value_or("");
                 info.skin = binding.SkinOf(graph, source.cluster, *b.skin, index);
             }
         }
@@ -365,7 +365,7 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
             // The mesh's createNode statement is the one at fault.
             status_.reason = failure == E_OUTOFMEMORY ? LoadStatus::Reason::kOutOfMemory : LoadStatus::Reason::kStatement;
             status_.line = graph.LineOf(graph.IdOf(node));
-            if (node->name) status_.detail = "mesh \"" + WideToBytes(*node->name) + "\"";
+            if (node->name) status_.detail = "mesh \"" + *node->name + "\"";
             return failure;
         }
         if (mesh == nullptr) continue;

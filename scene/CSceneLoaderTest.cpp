@@ -402,7 +402,7 @@ TEST_F(Loader, MeshesTheirFramesMaterialsAndBones) {
     // The mesh's palette has one slot, skin2's influence 1 (root), as the bone list's entry 0.
     ASSERT_EQ(loader.meshInfos.size(), 2u);
     ASSERT_EQ(loader.meshInfos[0].skin.bones, std::vector<int>{0});
-    EXPECT_EQ(loader.meshInfos[0].cluster, u"skin2");
+    EXPECT_EQ(loader.meshInfos[0].cluster, "skin2");
     EXPECT_FALSE(loader.meshInfos[1].skin.Skinned());
 
     ASSERT_EQ(loader.materials.GetSize(), 2);

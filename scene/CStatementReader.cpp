@@ -12,8 +12,10 @@ CStatementReader::CStatementReader(const char* text, size_t size, GrowableArray<
 void CStatementReader::IndexNode(int position) {
     const CNode* node = nodes_[position];
     if (node == nullptr || !node->name) return;
-    const std::u16string_view parent = node->parentName ? std::u16string_view(*node->parentName) : std::u16string_view();
-    byName_.Add(position, *node->name, node->parentName ? &parent : nullptr);
+    // A node's parent is the node its parent name finds at this moment (parents come before their
+    // children in a scene file); a node without a parent name is at the top.
+    const int parent = node->parentName ? byName_.DeclaredParent(*node->parentName) : DagNameIndex::kTop;
+    byName_.Add(position, *node->name, parent);
 }
 
 void CStatementReader::Run() {
@@ -40,7 +42,7 @@ void CStatementReader::Run() {
     }
 }
 
-CNode* CStatementReader::FindNode(std::u16string_view name) const {
+CNode* CStatementReader::FindNode(std::string_view name) const {
     const int position = byName_.Find(name);
     return position >= 0 ? nodes_[position] : nullptr;
 }

@@ -6,10 +6,10 @@
 #include "gfx/GrowableArray.h"
 #include "nodes/CNode.h"
 #include "scene/CTextInput.h"
-#include "scene/DagNameIndex.h"
 #include "scene/NodeFactory.h"
 #include "scene/SceneGraph.h"
 #include "scene/SceneUnits.h"
+#include "skeleton/DagNameIndex.h"
 
 class CStatementReader {
 public:
@@ -42,7 +42,7 @@ private:
     void ReadCurrentUnit();
 
     // The first node made with this name (creation order), or the node a DAG path names; or null.
-    CNode* FindNode(std::u16string_view name) const;
+    CNode* FindNode(std::string_view name) const;
     // False when the node could not be kept (it is deleted then).
     bool AddNode(CNode* node);
     // Indexes the node at this position of the node list by its name and parent name.
@@ -55,7 +55,7 @@ private:
     CNode* current_ = &placeholder_;
     // Names and DAG paths -> positions in the node list. It views the names owned by the nodes,
     // which do not change once a node is in the list.
-    DagNameIndex<char16_t> byName_;
+    DagNameIndex byName_;
     SceneGraph* graph_ = nullptr;
     // The graph's node that assignments go to (also for nodes that no node class is built for).
     SceneGraph::NodeId graphCurrent_ = SceneGraph::kNone;

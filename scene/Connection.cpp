@@ -10,12 +10,10 @@ namespace {
 // An operand "node.attribute": the node name between the first double quote and the first point
 // after it, the attribute between the first point and the next double quote (or the token's end).
 // False for an operand without a double quote or without a point after it: it names no node.
-bool SplitOperand(std::string_view operand, std::u16string* node, std::u16string* attribute) {
-    std::string_view name;
-    if (!TextBetween(operand, '"', '.', &name)) return false;
+bool SplitOperand(std::string_view operand, std::string_view* node, std::u16string* attribute) {
+    if (!TextBetween(operand, '"', '.', node)) return false;
     std::string_view attr;
     TextBetween(operand, '.', '"', &attr);
-    *node = BytesToWide(name);
     // Plugs written with long names ("translateX", "instObjGroups[0].objectGroups[1]") reach the
     // nodes in their short form.
     std::string scratch;
@@ -30,7 +28,8 @@ void CStatementReader::ReadConnectAttr() {
     std::string_view sourceOperand, destinationOperand;
     if (!input_.ReadToken(&sourceOperand)) return;
     if (!input_.ReadToken(&destinationOperand)) return;
-    std::u16string sourceName, sourceAttribute, destinationName, destinationAttribute;
+    std::string_view sourceName, destinationName;
+    std::u16string sourceAttribute, destinationAttribute;
     if (!SplitOperand(sourceOperand, &sourceName, &sourceAttribute)) return;
     if (!SplitOperand(destinationOperand, &destinationName, &destinationAttribute)) return;
     CNode* source = FindNode(sourceName);

@@ -13,9 +13,9 @@ enum class MeshHiddenBy { kNone, kIntermediate, kVisibility, kLayer };
 std::string_view MeshHiddenByText(MeshHiddenBy hidden);
 
 struct MeshInfo {
-    std::u16string name;     // the mesh shape's name; empty when it has none
-    std::u16string input;    // the shape whose points and faces it draws (its own name when none other)
-    std::u16string cluster;  // the skin cluster that deforms it; empty for a rigid mesh
+    std::string name;     // the mesh shape's name; empty when it has none
+    std::string input;    // the shape whose points and faces it draws (its own name when none other)
+    std::string cluster;  // the skin cluster that deforms it; empty for a rigid mesh
     MeshHiddenBy hiddenBy = MeshHiddenBy::kNone;
     MeshSkin skin;           // no slots for a rigid mesh
     SceneFrame* frame = nullptr;  // the frame that places it (owned by the frame tree), or null

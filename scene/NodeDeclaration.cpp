@@ -5,7 +5,6 @@
 #include "nodes/CNodeFile.h"
 #include "scene/CStatementReader.h"
 #include "scene/TokenText.h"
-#include "system/TextConversion.h"
 
 void CStatementReader::ReadCreateNode() {
     std::string_view type;
@@ -42,7 +41,7 @@ void CStatementReader::ReadNodeFlags(CTextInput& input, CNode* node) {
         if (input.Peek() != '-') return;
         std::string_view flag;
         if (!input.ReadToken(&flag)) return;
-        std::optional<std::u16string>* target = nullptr;
+        std::optional<std::string>* target = nullptr;
         if (flag == "-n" || flag == "-name") target = &node->name;
         else if (flag == "-p" || flag == "-parent") target = &node->parentName;
         else continue;  // any other flag is dropped without a value
@@ -53,7 +52,7 @@ void CStatementReader::ReadNodeFlags(CTextInput& input, CNode* node) {
         if (value.find('"') == std::string_view::npos) continue;
         std::string_view text;
         TextBetween(value, '"', '"', &text);
-        *target = BytesToWide(text);
+        *target = std::string(text);
     }
 }
 

@@ -342,16 +342,16 @@ Row Measure(const fs::path& scene) {
     D3DXVECTOR3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
     for (size_t m = 0; m < loader.meshInfos.size(); ++m) {
         const MeshInfo& info = loader.meshInfos[m];
-        const NodeId id = graph.Find(std::u16string_view(info.name));
+        const NodeId id = graph.Find(std::string_view(info.name));
         if (!graph.Valid(id)) continue;
         FileSkin file = ReadFileSkin(graph, id);
         if (file.cluster == SceneGraph::kNone) continue;
-        if (WideToBytes(info.cluster) != graph.GetNode(file.cluster).name ||
-            WideToBytes(info.input) != graph.GetNode(file.input).name)
-            row.mismatches.push_back(WideToBytes(info.name) + ": loader " + WideToBytes(info.input) + " / " +
-                                     WideToBytes(info.cluster));
+        if (info.cluster != graph.GetNode(file.cluster).name ||
+            info.input != graph.GetNode(file.input).name)
+            row.mismatches.push_back(info.name + ": loader " + info.input + " / " +
+                                     info.cluster);
         if (file.points.empty()) {
-            row.unchecked.push_back(WideToBytes(info.name) + " (points made by " + std::string(file.madeBy) + ")");
+            row.unchecked.push_back(info.name + " (points made by " + std::string(file.madeBy) + ")");
             ++row.shapes;
             continue;
         }

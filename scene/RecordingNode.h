@@ -15,11 +15,11 @@ public:
     RecordingNode(std::string type, std::vector<std::string>& log) : type_(std::move(type)), log_(log) {}
 
     // The node's name as bytes, or "<type>" for a node without one.
-    std::string Label() const { return name ? WideToBytes(*name) : "<" + type_ + ">"; }
+    std::string Label() const { return name ? *name : "<" + type_ + ">"; }
     // The same for any node the reader made (file texture nodes are not recording ones).
     static std::string LabelOf(CNode* node) {
         if (auto* r = dynamic_cast<RecordingNode*>(node)) return r->Label();
-        return node->name ? WideToBytes(*node->name) : "<file>";
+        return node->name ? *node->name : "<file>";
     }
     const std::string& Type() const { return type_; }
 

@@ -110,9 +110,9 @@ void AssembleScene(const SceneFrame* root, const GrowableArray<ID3DXMesh*>& mesh
     scene->meshes.reserve(static_cast<size_t>(meshes.GetSize()));
     const int boneCount = boneFrames.GetSize();
     auto describe = [&](Scene::Mesh& to, const MeshInfo& info) {
-        to.name = WideToBytes(info.name);
-        to.inputShape = WideToBytes(info.input);
-        to.cluster = WideToBytes(info.cluster);
+        to.name = info.name;
+        to.inputShape = info.input;
+        to.cluster = info.cluster;
         to.drawn = info.Drawn();
         to.hiddenBy = std::string(MeshHiddenByText(info.hiddenBy));
         for (int bone : info.skin.bones) to.skinBones.push_back(bone >= 0 && bone < boneCount ? bone : Scene::kNone);

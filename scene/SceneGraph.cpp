@@ -52,7 +52,9 @@ SceneGraph::NodeId SceneGraph::AddNode(std::string_view type, const std::string_
     }
     const NodeId id = NodeCount();
     nodes_.push_back(node);
-    if (node.hasName) byName_.Add(id, node.name, parentName);
+    if (node.hasName) {
+        byName_.Add(id, node.name, parentName != nullptr ? byName_.DeclaredParent(*parentName) : DagNameIndex::kTop);
+    }
     indexed_ = false;
     return id;
 }
@@ -117,7 +119,6 @@ SceneGraph::NodeId SceneGraph::Find(std::string_view nameOrPath) const {
     return FindExact(rooted);
 }
 
-SceneGraph::NodeId SceneGraph::Find(std::u16string_view nameOrPath) const { return Find(WideToBytes(nameOrPath)); }
 
 std::span<const int> SceneGraph::Buckets::Of(NodeId node) const {
     if (node < 0 || static_cast<size_t>(node) + 1 >= start.size()) return {};

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "gfx/D3DXMath.h"
-#include "scene/DagNameIndex.h"
+#include "skeleton/DagNameIndex.h"
 
 class CNode;
 
@@ -101,7 +101,6 @@ public:
     // The first node declared with this name, or the node a DAG path names ("|a|b", "a|b"); a name
     // with or without a leading ":" (the root namespace) is the same name. kNone when none.
     NodeId Find(std::string_view nameOrPath) const;
-    NodeId Find(std::u16string_view nameOrPath) const;
     // The node for which the reader built this node class; kNone when none.
     NodeId IdOf(const CNode* built) const;
     // The 1-based line of the file on which node's statement stands; 0 for kNone.
@@ -162,7 +161,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<Attribute> attributes_;
     std::vector<Connection> connections_;
-    DagNameIndex<char> byName_;
+    DagNameIndex byName_;
     // Canonical forms that differ from the path as written (the others view the file's text).
     std::deque<std::string> canonicalTexts_;
 

@@ -79,7 +79,6 @@ TEST_F(SceneGraphTest, KeepsEveryNodeWithTypeNameAndParent) {
     EXPECT_EQ(graph.GetNode(graph.Find(std::string_view("bodyShapeOrig"))).parentName, "|body");
     EXPECT_EQ(graph.Find(std::string_view("|body|bodyShape")), graph.Find(std::string_view("bodyShape")));
     EXPECT_EQ(graph.Find(std::string_view("time1")), graph.Find(std::string_view(":time1")));
-    EXPECT_EQ(graph.Find(std::u16string_view(u"hip")), graph.Find(std::string_view("hip")));
     EXPECT_EQ(graph.Find(std::string_view("nowhere")), SceneGraph::kNone);
     EXPECT_EQ(graph.Children(graph.Find(std::string_view("body"))).size(), 3u);
 }

@@ -4,7 +4,6 @@
 
 #include "scene/CStatementReader.h"
 #include "scene/TokenText.h"
-#include "system/TextConversion.h"
 
 namespace {
 
@@ -49,9 +48,8 @@ void CStatementReader::ReadSelect() {
         if (graphCurrent_ == SceneGraph::kNone) graphCurrent_ = graph_->AddNode({}, &token, nullptr);
     }
     // A leading ":" names the root namespace: ":time1" and "time1" are one node.
-    std::u16string name = BytesToWide(token);
-    CNode* node = FindNode(name);
-    if (node == nullptr && name.front() == u':') node = FindNode(std::u16string_view(name).substr(1));
-    if (node == nullptr && name.front() != u':') node = FindNode(u":" + name);
+    CNode* node = FindNode(token);
+    if (node == nullptr && token.front() == ':') node = FindNode(token.substr(1));
+    if (node == nullptr && token.front() != ':') node = FindNode(":" + std::string(token));
     if (node != nullptr) current_ = node;
 }

@@ -10,7 +10,7 @@
 
 SceneFrame* SkinBinding::InfluenceFrame(CNodeSkinCluster& cluster, int influence, const FrameNameIndex& index) {
     if (SceneFrame* frame = cluster.GetInfluenceFrame(influence)) return frame;
-    const std::u16string* name = cluster.GetInfluenceName(influence);
+    const std::string* name = cluster.GetInfluenceName(influence);
     return name != nullptr ? index.Find(*name) : nullptr;
 }
 

@@ -134,10 +134,10 @@ TEST_F(SkinChain, TwoClustersShareTheirJointsAndEachDeformsItsOwnMesh) {
     EXPECT_STREQ(loader.boneFrames[2]->Name, "j2");
     // The two visible shapes, drawn from their Orig shapes; the Orig shapes are not built.
     ASSERT_EQ(loader.meshes.GetSize(), 2);
-    EXPECT_EQ(loader.meshInfos[0].name, u"aShape");
-    EXPECT_EQ(loader.meshInfos[0].input, u"aShapeOrig");
-    EXPECT_EQ(loader.meshInfos[0].cluster, u"skinA");
-    EXPECT_EQ(loader.meshInfos[1].cluster, u"skinB");
+    EXPECT_EQ(loader.meshInfos[0].name, "aShape");
+    EXPECT_EQ(loader.meshInfos[0].input, "aShapeOrig");
+    EXPECT_EQ(loader.meshInfos[0].cluster, "skinA");
+    EXPECT_EQ(loader.meshInfos[1].cluster, "skinB");
     ASSERT_EQ(loader.unbuiltShapes.size(), 2u);
     EXPECT_EQ(loader.unbuiltShapes[0].hiddenBy, MeshHiddenBy::kIntermediate);
 
@@ -212,10 +212,10 @@ TEST_F(SkinChain, TheOrigFeedsTheVisibleShapeAndUnusedIntermediatesAreNotDrawn) 
     Load(text);
     ASSERT_EQ(loader.meshes.GetSize(), 1);
     EXPECT_TRUE(loader.meshInfos[0].Drawn());
-    EXPECT_EQ(loader.meshInfos[0].input, u"tShapeOrig");
+    EXPECT_EQ(loader.meshInfos[0].input, "tShapeOrig");
     EXPECT_FALSE(loader.meshInfos[0].skin.Skinned());
     ASSERT_EQ(loader.unbuiltShapes.size(), 2u);
-    EXPECT_EQ(loader.unbuiltShapes[1].name, u"tShapeOrig1");
+    EXPECT_EQ(loader.unbuiltShapes[1].name, "tShapeOrig1");
     std::vector<std::vector<float>> points;
     for (const SkinnedVertex& v : Vertices(0)) {
         points.push_back({v.position[0], v.position[1], v.position[2]});

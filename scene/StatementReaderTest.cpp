@@ -17,8 +17,8 @@
 
 namespace {
 
-std::string Optional(const std::optional<std::u16string>& s) {
-    return s ? "\"" + WideToBytes(*s) + "\"" : "null";
+std::string Optional(const std::optional<std::string>& s) {
+    return s ? "\"" + *s + "\"" : "null";
 }
 
 // Reads text with recording nodes: the operations in call order, then one line per node of the
@@ -88,12 +88,12 @@ TEST(StatementReader, TokensCommentsAndDispatch) {
     });
 }
 
-TEST(StatementReader, BytesWidenOneToOne) {
+TEST(StatementReader, NamesKeepTheFilesBytes) {
     const std::string text = "createNode joint -n \"\xC3\xA9\x80\xFF\";";
     GrowableArray<CNode*> nodes;
     ReadStatements(text.data(), text.size(), nodes);
     ASSERT_EQ(nodes.GetSize(), 1);
-    EXPECT_EQ(nodes[0]->name, std::u16string(u"\u00C3\u00A9\u0080\u00FF"));
+    EXPECT_EQ(nodes[0]->name, std::string("\xC3\xA9\x80\xFF"));
     for (CNode* n : nodes) delete n;
 }
 

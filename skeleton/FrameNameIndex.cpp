@@ -2,10 +2,7 @@
 // child's subtree", kept up to date as frames are appended, with ancestors found by jump pointers.
 #include "skeleton/FrameNameIndex.h"
 
-#include <functional>
-
 #include "gfx/D3DXFrame.h"
-#include "skeleton/DagPath.h"
 
 // Appending a leaf does not change the relative search order of the frames already there, so the
 // frame that is first for a name stays first until a new frame of that name comes before it; one
@@ -20,45 +17,17 @@
 
 void FrameNameIndex::Reset(SceneFrame* root, int expected) {
     entries_.clear();
-    first_.clear();
-    pathsReady_ = false;
-    children_.clear();
-    appended_.clear();
-    nextSameName_.clear();
+    // A path that begins with "|" starts among the root's children.
+    names_.Clear(0);
     if (root == nullptr) return;
     if (expected > 0) {
         entries_.reserve(static_cast<size_t>(expected) + 1);
-        first_.reserve(static_cast<size_t>(expected) + 1);
+        names_.Reserve(static_cast<size_t>(expected) + 1);
     }
     entries_.push_back(Entry{root, nullptr, 0, 0, 0, 0, 0});
     root->indexSlot = 0;
-    if (root->Name != nullptr) first_.emplace(std::string_view(root->Name), 0);
-}
-
-void FrameNameIndex::AddPathEntry(int id) const {
-    nextSameName_.push_back(-1);
-    const SceneFrame* frame = entries_[id].frame;
-    if (frame->Name == nullptr) return;
-    const std::string_view name(frame->Name);
-    // Siblings are met in chain order, so the first child appended with a name is the first met.
-    if (id > 0) children_.try_emplace(ChildKey{entries_[id].parent, name}, id);
-    auto [chain, isNew] = appended_.try_emplace(name, Appended{id, id});
-    if (!isNew) {
-        nextSameName_[chain->second.last] = id;
-        chain->second.last = id;
-    }
-}
-
-void FrameNameIndex::EnsurePaths() const {
-    if (pathsReady_) return;
-    children_.reserve(entries_.size());
-    nextSameName_.reserve(entries_.size());
-    for (int id = 0; id < static_cast<int>(entries_.size()); ++id) AddPathEntry(id);
-    pathsReady_ = true;
-}
-
-size_t FrameNameIndex::ChildKeyHash::operator()(const ChildKey& k) const {
-    return std::hash<std::string_view>()(k.name) * 31 + static_cast<size_t>(k.parent);
+    names_.Add(0, root->Name != nullptr ? std::string_view(root->Name) : std::string_view(), DagNameIndex::kNoParent,
+               root->Name != nullptr);
 }
 
 bool FrameNameIndex::Contains(const SceneFrame* frame) const {
@@ -92,68 +61,16 @@ HRESULT FrameNameIndex::Append(SceneFrame* parent, SceneFrame* frame) {
     int id = static_cast<int>(entries_.size());
     entries_.push_back(entry);  // pe is not used past this point
     frame->indexSlot = id;
-
-    if (frame->Name != nullptr) {
-        auto [it, inserted] = first_.try_emplace(std::string_view(frame->Name), id);
-        if (!inserted && ReachedBefore(id, it->second)) it->second = id;
-    }
-    if (pathsReady_) AddPathEntry(id);
+    // Siblings are met in chain order, so the first child appended with a name is the first met;
+    // of two frames of one name, the one the search meets first answers the name.
+    names_.Add(id, frame->Name != nullptr ? std::string_view(frame->Name) : std::string_view(), p,
+               frame->Name != nullptr, [this](int a, int b) { return ReachedBefore(a, b); });
     return S_OK;
 }
 
-int FrameNameIndex::Child(int parent, std::string_view name) const {
-    auto it = children_.find(ChildKey{parent, name});
-    return it == children_.end() ? -1 : it->second;
-}
-
-SceneFrame* FrameNameIndex::FindPath(std::string_view path) const {
-    EnsurePaths();
-    DagPath<char> reader(path);
-    std::string_view component;
-    if (!reader.Next(&component)) return nullptr;
-    if (reader.Anchored()) {
-        int entry = Child(0, component);
-        while (entry >= 0 && reader.Next(&component)) entry = Child(entry, component);
-        return reader.Valid() && entry >= 0 ? entries_[entry].frame : nullptr;
-    }
-    // Not anchored: the path may start at any frame bearing its first component; of the frames it
-    // then names, the one met first by the search wins.
-    auto chain = appended_.find(component);
-    if (chain == appended_.end()) return nullptr;
-    int best = -1;
-    int start = chain->second.first;
-    int steps = kMaxPathSteps;
-    for (int tried = 0; start >= 0 && tried < kMaxPathStarts; ++tried, start = nextSameName_[start]) {
-        DagPath<char> rest = reader;
-        int entry = start;
-        bool walked = false;  // every component followed
-        while (entry >= 0) {
-            if (!rest.Next(&component)) {
-                walked = true;
-                break;
-            }
-            if (steps-- == 0) break;
-            entry = Child(entry, component);
-        }
-        if (!rest.Valid()) return nullptr;
-        if (!walked) {
-            if (steps < 0) break;  // out of steps: the later starts stay untried
-            continue;
-        }
-        if (best < 0 || ReachedBefore(entry, best)) best = entry;
-    }
-    return best >= 0 ? entries_[best].frame : nullptr;
-}
-
-SceneFrame* FrameNameIndex::Find(std::u16string_view name) const {
-    scratch_.clear();
-    for (char16_t c : name) {
-        if (c > 0xFF || c == 0) return nullptr;  // no 8-bit frame name reads back as this
-        scratch_.push_back(static_cast<char>(c));
-    }
-    if (DagPath<char>::IsPath(scratch_)) return FindPath(scratch_);
-    auto it = first_.find(std::string_view(scratch_));
-    return it == first_.end() ? nullptr : entries_[it->second].frame;
+SceneFrame* FrameNameIndex::Find(std::string_view name) const {
+    const int id = names_.Find(name, [this](int a, int b) { return ReachedBefore(a, b); });
+    return id >= 0 ? entries_[id].frame : nullptr;
 }
 
 int FrameNameIndex::AncestorAtDepth(int entry, int depth) const {

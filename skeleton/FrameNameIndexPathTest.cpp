@@ -26,7 +26,7 @@ struct Tree {
         std::vector<int> used(1, 0);  // per frame, a bit per name its children bear
         while (static_cast<int>(frames.size()) <= count) {
             // Halfway, a path lookup: the path tables are made then and kept up to date after.
-            if (static_cast<int>(frames.size()) == count / 2) index.Find(u"|a|b");
+            if (static_cast<int>(frames.size()) == count / 2) index.Find("|a|b");
             const int parent = static_cast<int>(random() % frames.size());
             const int name = static_cast<int>(random() % 4);
             if (used[parent] & (1 << name)) continue;
@@ -58,7 +58,7 @@ struct Tree {
     // children when anchored.
     bool Fits(int f, const std::vector<std::u16string>& components, bool anchored) const {
         for (int k = static_cast<int>(components.size()) - 1; k >= 0; --k) {
-            if (f <= 0 || !FrameNameEquals(frames[f]->Name, components[k])) return false;
+            if (f <= 0 || !FrameNameEquals(frames[f]->Name, WideToBytes(components[k]))) return false;
             f = parents[f];
         }
         return !anchored || f == 0;
@@ -94,7 +94,7 @@ TEST(FrameNameIndexPaths, PathsFindWhatAScanFinds) {
                     break;
                 }
             }
-            ASSERT_EQ(tree.index.Find(path), expected) << "seed " << seed << " path " << WideToBytes(path);
+            ASSERT_EQ(tree.index.Find(WideToBytes(path)), expected) << "seed " << seed << " path " << WideToBytes(path);
         }
     }
 }
@@ -102,10 +102,10 @@ TEST(FrameNameIndexPaths, PathsFindWhatAScanFinds) {
 TEST(FrameNameIndexPaths, MalformedPathsAndWholeNames) {
     Tree tree(3, 40);
     for (const char16_t* path : {u"|", u"a|", u"|a|", u"a||b", u"||a", u"|zz", u"zz|a"}) {
-        EXPECT_EQ(tree.index.Find(path), nullptr) << WideToBytes(path);
+        EXPECT_EQ(tree.index.Find(WideToBytes(path)), nullptr) << WideToBytes(path);
     }
     // A whole name still answers the first frame the search meets, paths aside.
-    EXPECT_EQ(tree.index.Find(u"a"), FindFrame(tree.root, u"a"));
+    EXPECT_EQ(tree.index.Find("a"), FindFrame(tree.root, u"a"));
 }
 
 TEST(FrameNameIndexPaths, SiblingsOfOneNameFollowTheFirst) {
@@ -119,9 +119,9 @@ TEST(FrameNameIndexPaths, SiblingsOfOneNameFollowTheFirst) {
     ASSERT_EQ(index.Append(root, c1), S_OK);
     ASSERT_EQ(index.Append(root, c2), S_OK);
     ASSERT_EQ(index.Append(c2, a2), S_OK);
-    EXPECT_EQ(index.Find(u"|c"), c1);
-    EXPECT_EQ(index.Find(u"|c|a"), nullptr);
-    EXPECT_EQ(index.Find(u"c|a"), a2);  // a path not anchored starts at every frame "c"
+    EXPECT_EQ(index.Find("|c"), c1);
+    EXPECT_EQ(index.Find("|c|a"), nullptr);
+    EXPECT_EQ(index.Find("c|a"), a2);  // a path not anchored starts at every frame "c"
     DestroyFrameTree(root);
 }
 

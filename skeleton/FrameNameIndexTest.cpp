@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "skeleton/TestFrames.h"
+#include "system/TextConversion.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ TEST_P(RandomTrees, FindAgreesWithTheWalkAndAppendsMatch) {
             plainFrames.push_back(AddChild(plainFrames[parent], MakeFrame(name.c_str())));
             if (i % 20 == 0 || i < 40) {
                 for (const std::u16string& n : kNames) {
-                    ASSERT_EQ(index.Find(n), FindFrame(root, n)) << "seed " << seed << ", frame " << i;
+                    ASSERT_EQ(index.Find(WideToBytes(n)), FindFrame(root, n)) << "seed " << seed << ", frame " << i;
                 }
             }
         }
         EXPECT_TRUE(SameShape(frames, plainFrames)) << "seed " << seed;
-        EXPECT_EQ(index.Find(u"missing"), nullptr);
+        EXPECT_EQ(index.Find("missing"), nullptr);
         DestroyFrameTree(root);
         DestroyFrameTree(plainRoot);
     }
@@ -93,8 +94,8 @@ TEST(FrameNameIndex, RefusesWhatItCannotIndex) {
     EXPECT_EQ(index.Append(root, nullptr), E_INVALIDARG);
     EXPECT_EQ(root->FirstChild(), a);
     EXPECT_EQ(a->Sibling(), nullptr);
-    EXPECT_EQ(index.Find(u" < Root Frame > "), root);
-    EXPECT_EQ(index.Find(u"\u0161"), nullptr);  // a unit no 8-bit name holds
+    EXPECT_EQ(index.Find(" < Root Frame > "), root);
+    EXPECT_EQ(index.Find("\xc5\xa1"), nullptr);  // no frame bears these bytes
     DestroyFrameTree(root);
     DestroyFrameTree(stranger);
     DestroyFrameTree(pair);
@@ -115,10 +116,10 @@ TEST(FrameNameIndex, DeepChainOfEqualNames) {
         ASSERT_EQ(index.Append(last, frame), S_OK);
         last = frame;
     }
-    EXPECT_EQ(index.Find(u"j"), first);
+    EXPECT_EQ(index.Find("j"), first);
     SceneFrame* late = MakeFrame(u"j");
     ASSERT_EQ(index.Append(root, late), S_OK);  // on the first chain, after first
-    EXPECT_EQ(index.Find(u"j"), first);
+    EXPECT_EQ(index.Find("j"), first);
     EXPECT_EQ(FindFrame(root, u"j"), first);
     DestroyFrameTree(root);
 }
@@ -143,8 +144,8 @@ TEST(FrameNameIndex, TwoDeepChainsOfEqualNames) {
             ends[side] = frame;
         }
     }
-    EXPECT_EQ(index.Find(u"top"), tops[0]);
-    EXPECT_EQ(index.Find(u"x"), firstBelowLater);
+    EXPECT_EQ(index.Find("top"), tops[0]);
+    EXPECT_EQ(index.Find("x"), firstBelowLater);
     EXPECT_EQ(FindFrame(root, u"x"), firstBelowLater);
     DestroyFrameTree(root);
 }

@@ -9,19 +9,26 @@
 #include "skeleton/FrameWalk.h"
 #include "system/TextConversion.h"
 
-SceneFrame* CreateSceneFrame(const char16_t* name) {
-    const std::u16string_view text = name != nullptr ? std::u16string_view(name) : u"<no_name>";
+SceneFrame* CreateSceneFrame(std::string_view name) {
     SceneFrame* frame = new (std::nothrow) SceneFrame();
     if (frame == nullptr) return nullptr;
-    frame->Name = new (std::nothrow) char[text.size() + 1];
+    frame->Name = new (std::nothrow) char[name.size() + 1];
     if (frame->Name == nullptr) {
         delete frame;
         return nullptr;
     }
-    // One byte per code unit, by the one text conversion of the system; short names need no heap.
-    const std::string bytes = WideToBytes(text);
-    std::memcpy(frame->Name, bytes.c_str(), text.size() + 1);
+    std::memcpy(frame->Name, name.data(), name.size());
+    frame->Name[name.size()] = 0;
     return frame;
+}
+
+SceneFrame* CreateSceneFrame(const char16_t* name) {
+    if (name == nullptr) return CreateSceneFrame(kNoFrameName);
+    try {
+        return CreateSceneFrame(WideToBytes(name));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void DestroyFrameTree(SceneFrame* frame) {
@@ -57,18 +64,29 @@ void DestroyFrameTree(SceneFrame* frame) {
     }
 }
 
-bool FrameNameEquals(const char* frameName, std::u16string_view name) {
+bool FrameNameEquals(const char* frameName, std::string_view name) {
     if (frameName == nullptr) return false;
     size_t i = 0;
     for (; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(frameName[i]);
-        if (c == 0 || name[i] != c) return false;
+        if (frameName[i] == 0 || frameName[i] != name[i]) return false;
     }
     return frameName[i] == 0;
 }
 
-SceneFrame* FindFrame(SceneFrame* frame, std::u16string_view name) {
+SceneFrame* FindFrame(SceneFrame* frame, std::string_view name) {
     return WalkFrames(frame, [name](SceneFrame* f, SceneFrame*) { return FrameNameEquals(f->Name, name); });
+}
+
+SceneFrame* FindFrame(SceneFrame* frame, std::u16string_view name) {
+    // A code unit above 255 is in no 8-bit name.
+    for (char16_t c : name) {
+        if (c > 0xFF) return nullptr;
+    }
+    try {
+        return FindFrame(frame, std::string_view(WideToBytes(name)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void UpdateFrameMatrices(SceneFrame* frame, const D3DXMATRIX* parentMatrix) {

@@ -6,15 +6,23 @@
 #include "gfx/D3DXMath.h"
 #include "skeleton/SceneFrame.h"
 
-// A new frame with every field zero, named name (or "<no_name>" for null) in 8-bit text, one byte
-// per code unit. Null when memory is exhausted. Release it with DestroyFrameTree.
+// The name of the frame of a node that has none.
+inline constexpr std::string_view kNoFrameName = "<no_name>";
+
+// A new frame with every field zero, named name (the bytes of the file's name, copied). Null when
+// memory is exhausted. Release it with DestroyFrameTree.
+SceneFrame* CreateSceneFrame(std::string_view name);
+// The same for a UTF-16 name, one byte per code unit (a unit above 255 becomes "?"), "<no_name>"
+// for null.
 SceneFrame* CreateSceneFrame(const char16_t* name);
 
 // Destroys frame, its later siblings and all their descendants: names, key lists and records.
 void DestroyFrameTree(SceneFrame* frame);
 
 // The first frame named name in the order "this frame, the next sibling's subtree, the first child's
-// subtree", starting at frame; null when none. Names compare exactly, code unit by code unit.
+// subtree", starting at frame; null when none. Names compare exactly, byte by byte.
+SceneFrame* FindFrame(SceneFrame* frame, std::string_view name);
+// The same for a UTF-16 name, compared code unit by byte.
 SceneFrame* FindFrame(SceneFrame* frame, std::u16string_view name);
 
 // combined = local matrix * the parent's combined matrix, for frame and its later siblings (whose
@@ -45,5 +53,5 @@ void ComposeTransformMatrix(D3DXMATRIX* out, const FramePivots& pivots, const D3
                             int rotateOrder, bool segmentScaleCompensate, const D3DXVECTOR3& translation,
                             const D3DXVECTOR3& rotation, const D3DXVECTOR3& scale, const D3DXVECTOR3* parentScale);
 
-// Whether an 8-bit frame name, read one code unit per byte, equals name. A null frame name equals nothing.
-bool FrameNameEquals(const char* frameName, std::u16string_view name);
+// Whether an 8-bit frame name equals name, byte by byte. A null frame name equals nothing.
+bool FrameNameEquals(const char* frameName, std::string_view name);
