@@ -9,7 +9,7 @@
 #include "gfx/D3DTypes.h"
 #include "gfx/D3DXMath.h"
 #include "gfx/GrowableArray.h"
-#include "nodes/AnimKey.h"
+#include "skeleton/AnimKey.h"
 
 class IDirect3DDevice9;
 class ID3DXMesh;

@@ -115,3 +115,8 @@ private:
     // Set when Parse has built a whole scene: only then do subsets without material draw.
     bool defaultMaterialInUse = false;
 };
+
+// The skinning palette of the loaded bones: loader->boneMatrices[i] = inverse bind matrix · combined
+// matrix of loader->boneFrames[i] (the identity for an entry without frame). Answers
+// loader->boneMatrices (null when the scene has no bones, or for a null loader).
+D3DXMATRIX* UpdatePalette(CSceneLoader* loader);

@@ -1,45 +1,22 @@
-// Scene: one loaded scene as plain data: the frame tree, the meshes as CPU arrays, the materials,
-// the bones and the animation channels, with the warnings of its load. It holds no device object:
+// Scene: one loaded scene as plain data: the frame tree, the bones and the animation channels (the
+// Skeleton that playback reads), the meshes as CPU arrays, the materials, with the warnings of its
+// load. It holds no device object:
 // a scene can be built, compared, printed and dropped without a device. Every index in it is valid
 // (checked once, where the file's numbers became indices): a frame's parent, a mesh's frame, a
 // subset's range, a vertex's blend indices (below its mesh's skinBones.size() when skinned), a
 // skin slot's bone, a bone's frame, a material's
 // texture. "None" is -1 wherever an index may be absent.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gfx/D3DXMath.h"
-#include "nodes/AnimKey.h"
 #include "nodes/SkinnedVertex.h"
-#include "skeleton/SceneFrame.h"
+#include "skeleton/Skeleton.h"
 
-struct Scene {
-    static constexpr int kNone = -1;
-
-    struct Frame {
-        std::string name;            // the node's name, UTF-8 bytes as the file wrote them
-        int parent = kNone;          // a frame before this one; kNone for the root
-        bool joint = false;          // made from a "joint" node (drawn as a bone)
-        D3DXMATRIX local;            // relative to the parent, at rest
-        D3DXMATRIX combined;         // in scene space, at rest (the bind pose)
-        D3DXMATRIX inverseBind;      // inverse of combined
-        D3DXMATRIX jointOrientation;
-        D3DXVECTOR3 restRotation;    // radians, used where no key applies
-        D3DXVECTOR3 restScale;
-        int rotateOrder = 0;         // 0 to 5: xyz, yzx, zxy, xzy, yxz, zyx
-        D3DXVECTOR3 restTranslation;
-        FramePivots pivots;          // pivots, shear and rotate axis of the local matrix
-        bool segmentScaleCompensate = false;  // a joint that undoes its parent joint's scale
-        bool restVisible = true;     // the node's own ".v"
-        // The animation channels, keys in file order as read: rx, ry, rz (degrees), tx, ty, tz,
-        // sx, sy, sz, v, each key with the slopes and holds of its tangents.
-        std::array<std::vector<AnimKey>, kChannelCount> keys;
-    };
-
+struct Scene : Skeleton {
     // One range of triangles drawn with one material.
     struct Subset {
         std::uint32_t attribute = 0;  // material index; at or beyond materials.size(): the default material
@@ -47,7 +24,8 @@ struct Scene {
         std::uint32_t vertexStart = 0, vertexCount = 0;
     };
 
-    struct Mesh {
+    // A skinned mesh's palette slots (SkinSlots) come first; rigid meshes have none.
+    struct Mesh : SkinSlots {
         int frame = kNone;  // the frame that places it; kNone: drawn in scene space
         std::vector<SkinnedVertex> vertices;
         std::vector<std::uint32_t> indices;     // three per triangle, each below vertices.size()
@@ -60,13 +38,6 @@ struct Scene {
         std::string name, inputShape, cluster;
         bool drawn = true;
         std::string hiddenBy;  // why Maya does not draw it: "intermediate", "visibility", "layer"
-        // A skinned mesh's palette: per slot (the blend indices of its vertices), the entry of bones
-        // and the matrix that carries the input's bind-time points into that bone's bind space
-        // (geomMatrix · bindPreMatrix); unbind, the inverse geomMatrix, brings the skinned points
-        // back: palette[s] = skinBind[s] · bone's combined · unbind. Empty for a rigid mesh.
-        std::vector<int> skinBones;
-        std::vector<D3DXMATRIX> skinBind;
-        D3DXMATRIX unbind;
     };
 
     struct Material {
@@ -85,14 +56,8 @@ struct Scene {
         int width = 0, height = 0;
     };
 
-    struct Bone {
-        int frame = kNone;   // kNone when no frame bears the influence: its palette entry is the identity
-        D3DXMATRIX inverseBind;
-    };
-
     std::filesystem::path file;    // the scene file as it was opened
     std::filesystem::path folder;  // its folder, absolute: where textures are looked for first
-    std::vector<Frame> frames;     // frames[0] is the root " < Root Frame > "; parents before children
     std::vector<Mesh> meshes;
     // The intermediate shapes: never drawn themselves, only through the shapes their deformer
     // chains end in; listed without vertices.
@@ -100,8 +65,6 @@ struct Scene {
     std::vector<Material> materials;
     Material defaultMaterial;      // draws subsets without a material of their own
     std::vector<Texture> textures;
-    std::vector<Bone> bones;       // palette order
-    float frameRate = 48.0f;       // scene frames per second of playback (the loader's framesPerSecond)
     std::vector<std::string> warnings;
 
     bool Empty() const { return frames.empty() && meshes.empty() && materials.empty() && bones.empty(); }

@@ -1,9 +1,8 @@
-// Animation playback: advances the loader's clock at the scene's frame rate, gives every channel
-// its curve's value at the clock (or, with held keys, its latest key that the clock has reached),
-// rebuilds the local and combined matrices and the frames' visibility, and loops.
-#include <cmath>
+// Animation playback of a frame tree: advances the clock at the scene's frame rate, gives every
+// channel its curve's value at the clock (or, with held keys, its latest key that the clock has
+// reached), rebuilds the local and combined matrices and the frames' visibility, and loops.
+#include "skeleton/AnimationPlayback.h"
 
-#include "scene/CSceneLoader.h"
 #include "skeleton/CurveEvaluation.h"
 #include "skeleton/FrameTree.h"
 #include "skeleton/FrameWalk.h"
@@ -14,19 +13,18 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 
 }  // namespace
 
-void CSceneLoader::UpdateAnimation(float seconds) {
-    animationEnded = true;
-    if (rootFrame != nullptr && rootFrame->FirstChild() != nullptr) {
-        animationTime = static_cast<float>(static_cast<double>(animationTime) + static_cast<double>(seconds) * framesPerSecond);
-        EvaluateFrameKeys(rootFrame->FirstChild());
-        UpdateFrameMatrices(rootFrame->FirstChild(), &rootFrame->TransformationMatrix);
+void PlayFrameTree(SceneFrame* root, float seconds, double framesPerSecond, bool steppedKeys, float* time,
+                   bool* ended) {
+    *ended = true;
+    if (root != nullptr && root->FirstChild() != nullptr) {
+        *time = static_cast<float>(static_cast<double>(*time) + static_cast<double>(seconds) * framesPerSecond);
+        *ended = EvaluateFrameTreeKeys(root->FirstChild(), *time, steppedKeys, *ended);
+        UpdateFrameMatrices(root->FirstChild(), &root->TransformationMatrix);
     }
-    if (animationEnded) animationTime = 0.0f;
+    if (*ended) *time = 0.0f;
 }
 
-void CSceneLoader::EvaluateFrameKeys(SceneFrame* frame) {
-    const float time = animationTime;
-    bool ended = animationEnded;
+bool EvaluateFrameTreeKeys(SceneFrame* frame, float time, bool steppedKeys, bool ended) {
     // Held keys: the latest key, in list order, that the clock has reached; the walk stops at the
     // first key still ahead, which also tells that the loop has not ended.
     auto hold = [time, &ended](const GrowableArray<AnimKey>& keys, float scale, float* value) {
@@ -84,5 +82,5 @@ void CSceneLoader::EvaluateFrameKeys(SceneFrame* frame) {
         f->visible = visible && (!parentIsFrame || parent->visible);
         return false;
     });
-    animationEnded = ended;
+    return ended;
 }

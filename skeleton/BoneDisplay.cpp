@@ -1,7 +1,7 @@
-// Bone display: one black line from each joint to each of its child joints, in the pose that the
-// latest animation update left, drawn with the application's line object.
+// Bone display: a walk of the frame tree that draws a line for each joint under a joint.
+#include "skeleton/BoneDisplay.h"
+
 #include "gfx/Line.h"
-#include "scene/CSceneLoader.h"
 #include "skeleton/FrameWalk.h"
 
 namespace {
@@ -14,19 +14,17 @@ D3DXVECTOR3 PositionOf(const SceneFrame* frame) {
 
 }  // namespace
 
-void CSceneLoader::DrawBones(ID3DXLine* line, const D3DXMATRIX& transform) {
-    if (line == nullptr || rootFrame == nullptr || rootFrame->FirstChild() == nullptr) return;
-    SceneFrame* first = rootFrame->FirstChild();
+void DrawFrameBones(ID3DXLine* line, SceneFrame* root, const D3DXMATRIX& transform) {
+    if (line == nullptr || root == nullptr || root->FirstChild() == nullptr) return;
     line->Begin();
-    DrawBoneLines(line, first, transform, PositionOf(first));
+    DrawFrameBoneLines(line, root->FirstChild(), transform);
     line->End();
 }
 
-void CSceneLoader::DrawBoneLines(ID3DXLine* line, SceneFrame* frame, const D3DXMATRIX& transform,
-                                 const D3DXVECTOR3& parentPosition) {
+void DrawFrameBoneLines(ID3DXLine* line, SceneFrame* frame, const D3DXMATRIX& transform) {
     // As Maya draws bones: between a joint and its parent joint only. A joint under a transform, a
     // camera or the root starts its chain with no line, and neither end of a line may be hidden.
-    (void)parentPosition;
+    if (line == nullptr) return;
     WalkFrames(frame, [&](SceneFrame* f, SceneFrame* parent) {
         if (f->joint && parent != nullptr && parent->joint && f->visible && parent->visible) {
             const D3DXVECTOR3 points[2] = {PositionOf(parent), PositionOf(f)};

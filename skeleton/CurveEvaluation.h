@@ -2,7 +2,7 @@
 // it from the slopes and handles that each key's tangents give.
 #pragma once
 #include "gfx/GrowableArray.h"
-#include "nodes/AnimKey.h"
+#include "skeleton/AnimKey.h"
 
 // The curve's value at frame (written times, in frames). Before the first key the first key's value
 // and after the last key the last key's value hold. Between two keys: the earlier key's value when

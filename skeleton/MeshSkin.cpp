@@ -1,6 +1,7 @@
 // UpdateMeshPalette: one product of three matrices per slot of a mesh's skin.
 #include "skeleton/MeshSkin.h"
 
+#include "skeleton/Palette.h"
 #include "skeleton/SceneFrame.h"
 
 const D3DXMATRIX* UpdateMeshPalette(MeshSkin& skin, const GrowableArray<SceneFrame*>& boneFrames) {
@@ -10,13 +11,7 @@ const D3DXMATRIX* UpdateMeshPalette(MeshSkin& skin, const GrowableArray<SceneFra
     for (size_t s = 0; s < slots; ++s) {
         const int bone = skin.bones[s];
         const SceneFrame* frame = bone >= 0 && bone < boneFrames.GetSize() ? boneFrames[bone] : nullptr;
-        if (frame == nullptr) {
-            D3DXMatrixIdentity(&skin.palette[s]);
-            continue;
-        }
-        D3DXMATRIX step;
-        D3DXMatrixMultiply(&step, &skin.bind[s], &frame->combined);
-        D3DXMatrixMultiply(&skin.palette[s], &step, &skin.unbind);
+        SlotPaletteEntry(skin.bind[s], frame != nullptr ? &frame->combined : nullptr, skin.unbind, &skin.palette[s]);
     }
     return skin.palette.data();
 }

@@ -1,23 +1,15 @@
-// UpdatePalette: one loop of matrix products into the palette buffer that the loader allocated once
-// for the load, one matrix per entry of boneFrames.
+// UpdateBonePalette: one product per entry of the bone list into the caller's buffer.
 #include "skeleton/Palette.h"
 
-#include "scene/CSceneLoader.h"
 #include "skeleton/SceneFrame.h"
 
-D3DXMATRIX* UpdatePalette(CSceneLoader* loader) {
-    if (loader == nullptr) return nullptr;
-    D3DXMATRIX* palette = loader->boneMatrices;
+D3DXMATRIX* UpdateBonePalette(const GrowableArray<SceneFrame*>& boneFrames, D3DXMATRIX* palette) {
     if (palette == nullptr) return nullptr;
-    const int count = loader->boneFrames.GetSize();
+    const int count = boneFrames.GetSize();
     for (int i = 0; i < count; ++i) {
-        const SceneFrame* frame = loader->boneFrames[i];
-        // An influence that named no frame stays where the skin was bound.
-        if (frame == nullptr) {
-            D3DXMatrixIdentity(&palette[i]);
-        } else {
-            D3DXMatrixMultiply(&palette[i], &frame->inverseBind, &frame->combined);
-        }
+        const SceneFrame* frame = boneFrames[i];
+        if (frame == nullptr) D3DXMatrixIdentity(&palette[i]);
+        else BonePaletteEntry(frame->inverseBind, &frame->combined, &palette[i]);
     }
     return palette;
 }

@@ -5,26 +5,8 @@
 
 #include "gfx/D3DXFrame.h"
 #include "gfx/GrowableArray.h"
-#include "nodes/AnimKey.h"
-
-class CSceneLoader;
-
-enum FrameChannel {
-    kChannelRX, kChannelRY, kChannelRZ, kChannelTX, kChannelTY, kChannelTZ,
-    kChannelSX, kChannelSY, kChannelSZ, kChannelV,
-    kChannelCount
-};
-
-// The parts of a transform's matrix beyond translation, rotation and scale, as Maya defines them
-// (see ComposeFrameMatrix). All zero for a node that writes none.
-struct FramePivots {
-    D3DXVECTOR3 scalePivot;
-    D3DXVECTOR3 scalePivotTranslate;
-    D3DXVECTOR3 shear;  // xy, xz, yz
-    D3DXVECTOR3 rotatePivot;
-    D3DXVECTOR3 rotatePivotTranslate;
-    D3DXVECTOR3 rotateAxis;  // radians, applied x, y, z
-};
+#include "skeleton/AnimKey.h"
+#include "skeleton/Skeleton.h"
 
 struct SceneFrame : D3DXFRAME {
     D3DXMATRIX combined;

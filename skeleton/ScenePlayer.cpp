@@ -5,6 +5,7 @@
 
 #include "skeleton/CurveEvaluation.h"
 #include "skeleton/FrameTree.h"
+#include "skeleton/Palette.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 
 }  // namespace
 
-void ScenePlayer::Reset(const Scene* scene) {
+void ScenePlayer::Reset(const Skeleton* scene) {
     scene_ = scene;
     const size_t count = scene != nullptr ? scene->frames.size() : 0;
     local_.assign(count, D3DXMATRIX());
@@ -21,7 +22,7 @@ void ScenePlayer::Reset(const Scene* scene) {
     scale_.assign(count, D3DXVECTOR3(1.0f, 1.0f, 1.0f));
     visible_.assign(count, 1);
     for (size_t i = 0; i < count; ++i) {
-        const Scene::Frame& f = scene->frames[i];
+        const Skeleton::Frame& f = scene->frames[i];
         local_[i] = f.local;
         combined_[i] = f.combined;
         translation_[i] = f.restTranslation;
@@ -63,7 +64,7 @@ void ScenePlayer::Evaluate() {
     };
     const size_t count = scene_->frames.size();
     for (size_t i = 0; i < count; ++i) {
-        const Scene::Frame& f = scene_->frames[i];
+        const Skeleton::Frame& f = scene_->frames[i];
         const bool hasParent = f.parent >= 0 && static_cast<size_t>(f.parent) < i;
         if (i == 0 || !hasParent) {
             // The root (and any frame without a parent before it) stays as the scene has it.
@@ -110,17 +111,28 @@ void ScenePlayer::Evaluate() {
     }
 }
 
+const D3DXMATRIX* ScenePlayer::BoneCombined(int bone) const {
+    if (bone < 0 || static_cast<size_t>(bone) >= scene_->bones.size()) return nullptr;
+    const int frame = scene_->bones[static_cast<size_t>(bone)].frame;
+    if (frame < 0 || static_cast<size_t>(frame) >= combined_.size()) return nullptr;
+    return &combined_[static_cast<size_t>(frame)];
+}
+
 size_t ScenePlayer::Palette(D3DXMATRIX* out, size_t count) const {
     if (scene_ == nullptr || out == nullptr) return 0;
     const size_t n = std::min(count, scene_->bones.size());
     for (size_t b = 0; b < n; ++b) {
-        const Scene::Bone& bone = scene_->bones[b];
-        if (bone.frame < 0 || static_cast<size_t>(bone.frame) >= combined_.size()) {
-            D3DXMatrixIdentity(&out[b]);
-        } else {
-            D3DXMatrixMultiply(&out[b], &bone.inverseBind, &combined_[static_cast<size_t>(bone.frame)]);
-        }
+        const D3DXMATRIX* combined = BoneCombined(static_cast<int>(b));
+        if (combined == nullptr) D3DXMatrixIdentity(&out[b]);
+        else BonePaletteEntry(scene_->bones[b].inverseBind, combined, &out[b]);
     }
+    return n;
+}
+
+size_t ScenePlayer::MeshPalette(const SkinSlots& skin, D3DXMATRIX* out, size_t count) const {
+    if (scene_ == nullptr || out == nullptr || skin.skinBind.size() != skin.skinBones.size()) return 0;
+    const size_t n = std::min(count, skin.skinBones.size());
+    for (size_t s = 0; s < n; ++s) SlotPaletteEntry(skin.skinBind[s], BoneCombined(skin.skinBones[s]), skin.unbind, &out[s]);
     return n;
 }
 
@@ -128,7 +140,7 @@ void ScenePlayer::BoneLines(std::vector<D3DXVECTOR3>* points) const {
     points->clear();
     if (scene_ == nullptr) return;
     for (size_t i = 1; i < scene_->frames.size(); ++i) {
-        const Scene::Frame& f = scene_->frames[i];
+        const Skeleton::Frame& f = scene_->frames[i];
         if (!f.joint || f.parent <= 0 || static_cast<size_t>(f.parent) >= i) continue;
         const size_t p = static_cast<size_t>(f.parent);
         if (!scene_->frames[p].joint || !visible_[i] || !visible_[p]) continue;

@@ -1,5 +1,5 @@
-// SceneBounds: the posed scene measured on the meshes' CPU copies, each vertex skinned by the palette
-// as the effect skins it (the weighted sum of the vertex moved by each of its four palette matrices;
+// SceneBounds: the posed scene measured on the meshes' CPU copies, each vertex skinned by its mesh's
+// palette as the effect skins it (the weighted sum of the vertex moved by each of its four palette matrices;
 // weights that sum to zero leave it where it is), then carried by its mesh's frame.
 #include "viewer/SceneBounds.h"
 
@@ -11,7 +11,7 @@
 #include "nodes/SkinnedVertex.h"
 #include "scene/CSceneLoader.h"
 #include "skeleton/FrameWalk.h"
-#include "skeleton/Palette.h"
+#include "skeleton/MeshSkin.h"
 #include "skeleton/SceneFrame.h"
 
 void BoundingBox::Add(const D3DXVECTOR3& p) {
@@ -95,14 +95,19 @@ BoundingBox TransformedBox(const BoundingBox& box, const D3DXMATRIX& m) {
 
 SceneBounds MeasureScene(CSceneLoader& scene) {
     SceneBounds bounds;
-    const D3DXMATRIX* palette = UpdatePalette(&scene);
-    const int paletteSize = scene.boneFrames.GetSize();
     for (int i = 0; i < scene.meshes.GetSize(); ++i) {
         const ID3DXMesh* mesh = scene.meshes[i];
         if (mesh == nullptr) continue;
+        // Each mesh is skinned by its own palette, the one frame rendering draws it with.
+        const D3DXMATRIX* palette = nullptr;
+        int paletteSize = 0;
+        if (static_cast<size_t>(i) < scene.meshInfos.size()) {
+            MeshSkin& skin = scene.meshInfos[static_cast<size_t>(i)].skin;
+            palette = skin.Skinned() ? UpdateMeshPalette(skin, scene.boneFrames) : nullptr;
+            paletteSize = palette != nullptr ? static_cast<int>(skin.bones.size()) : 0;
+        }
         const SceneFrame* frame = i < scene.meshFrames.GetSize() ? scene.meshFrames[i] : nullptr;
-        AddMesh(*mesh, paletteSize > 0 ? palette : nullptr, paletteSize, frame != nullptr ? &frame->combined : nullptr,
-                &bounds.meshes);
+        AddMesh(*mesh, palette, paletteSize, frame != nullptr ? &frame->combined : nullptr, &bounds.meshes);
     }
     if (scene.rootFrame != nullptr && scene.rootFrame->FirstChild() != nullptr) {
         WalkFrames(scene.rootFrame->FirstChild(), [&](SceneFrame* f, SceneFrame*) {

@@ -25,6 +25,6 @@ struct SceneBounds {
     const BoundingBox& Framed() const { return meshes.empty ? joints : meshes; }
 };
 
-// Brings the palette up to date with the current matrices and measures the posed scene. Points that
+// Brings each skinned mesh's palette up to date with the current matrices and measures the posed scene. Points that
 // are not finite (a damaged scene) are left out.
 SceneBounds MeasureScene(CSceneLoader& scene);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,8 @@
 #include "gfx/Device.h"
 #include "scene/CSceneLoader.h"
 #include "skeleton/FrameTree.h"
+#include "skeleton/MeshSkin.h"
+#include "skeleton/Palette.h"
 #include "skeleton/ScenePlayer.h"
 #include "system/TextConversion.h"
 #include "tests/support/RealData.h"
@@ -33,6 +37,14 @@ std::vector<const SceneFrame*> TreeFrames(const CSceneLoader& loader) {
         if (frame->Sibling()) pending.push_back(frame->Sibling());
     }
     return order;
+}
+
+// Palette entries agree as the combined matrices do: within a small part of their size.
+void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, const fs::path& file, const char* what, size_t at) {
+    for (int k = 0; k < 16; ++k) {
+        const float x = a.m[k / 4][k % 4], y = b.m[k / 4][k % 4];
+        ASSERT_NEAR(x, y, 1e-4 * std::max(1.0f, std::fabs(y))) << file << " " << what << " " << at << " element " << k;
+    }
 }
 
 void ExpectSamePlayback(const fs::path& file, bool stepped) {
@@ -57,8 +69,19 @@ void ExpectSamePlayback(const fs::path& file, bool stepped) {
             }
             ASSERT_EQ(player.Visible()[i] != 0, frames[i]->visible) << frames[i]->Name;
         }
+        // The palettes by both paths: the bone list's and each skinned mesh's own, the one it is drawn with.
         std::vector<D3DXMATRIX> palette(scene.bones.size() + 1);
-        EXPECT_EQ(player.Palette(palette.data(), palette.size()), scene.bones.size());
+        ASSERT_EQ(player.Palette(palette.data(), palette.size()), scene.bones.size());
+        const D3DXMATRIX* loaded = UpdatePalette(&loader);
+        for (size_t b = 0; b < scene.bones.size(); ++b) ExpectMatrixNear(palette[b], loaded[b], file, "bone", b);
+        ASSERT_EQ(scene.meshes.size(), loader.meshInfos.size());
+        for (size_t m = 0; m < scene.meshes.size(); ++m) {
+            MeshSkin& skin = loader.meshInfos[m].skin;
+            std::vector<D3DXMATRIX> own(skin.bones.size());
+            ASSERT_EQ(player.MeshPalette(scene.meshes[m], own.data(), own.size()), skin.bones.size());
+            const D3DXMATRIX* drawn = UpdateMeshPalette(skin, loader.boneFrames);
+            for (size_t s = 0; s < own.size(); ++s) ExpectMatrixNear(own[s], drawn[s], file, "mesh slot", s);
+        }
     }
 }
 
@@ -83,7 +106,22 @@ TEST(ScenePlayer, PlaysAsTheLoadersFrameTree) {
            "\tsetAttr -s 2 \".ktv[0:1]\"  0 1 20 0;\n\tsetAttr \".tan\" 5;\n"
            "connectAttr \"a_rotateZ.o\" \"a.rz\";\n"
            "connectAttr \"a_scaleY.o\" \"a.sy\";\n"
-           "connectAttr \"b_visibility.o\" \"b.v\";\n";
+           "connectAttr \"b_visibility.o\" \"b.v\";\n"
+           // A mesh skinned to both joints, its cluster binding them elsewhere than they stand.
+           "createNode transform -n \"m\";\n"
+           "createNode mesh -n \"mShape\" -p \"m\";\n"
+           "createNode mesh -n \"mShapeOrig\" -p \"m\";\n"
+           "\tsetAttr \".io\" yes;\n"
+           "\tsetAttr -s 3 \".vt[0:2]\" 0 0 0 1 0 0 0 1 0;\n"
+           "\tsetAttr -s 3 \".ed[0:2]\" 0 1 0 1 2 0 2 0 0;\n"
+           "\tsetAttr -s 1 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n"
+           "createNode skinCluster -n \"skin\";\n"
+           "\tsetAttr \".wl[0:2].w\" 2 0 1 1 0 1 0 0.5 1 0.5 1 1 1;\n"
+           "\tsetAttr \".pm[1]\" -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 -5 0 0 1;\n"
+           "connectAttr \"b.wm\" \"skin.ma[0]\";\n"
+           "connectAttr \"a.wm\" \"skin.ma[1]\";\n"
+           "connectAttr \"mShapeOrig.w\" \"skin.ip[0].ig\";\n"
+           "connectAttr \"skin.og[0]\" \"mShape.i\";\n";
     for (bool stepped : {false, true}) ExpectSamePlayback(file, stepped);
     fs::remove_all(folder);
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gfx/Device.h"
-#include "nodes/AnimKey.h"
+#include "skeleton/AnimKey.h"
 #include "scene/CSceneLoader.h"
 #include "skeleton/CurveEvaluation.h"
 #include "skeleton/FrameTree.h"
