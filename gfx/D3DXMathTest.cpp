@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <functional>
 #include <vector>
 
 #include "gfx/D3DXMath.h"
+#include "gfx/MatrixRows.h"
 
 namespace {
 
@@ -129,6 +133,51 @@ TEST(D3DXMathTest, MultiplyAppliesTheLeftFactorFirst) {
         ExpectMatrixNear(a, c.expected, 1e-6f, c.name);
         D3DXMatrixMultiply(&b, &c.a, &b);
         ExpectMatrixNear(b, c.expected, 1e-6f, c.name);
+    }
+}
+
+// Every element of a product is ((a0 b0 + a1 b1) + a2 b2) + a3 b3 in float, to the bit: signed
+// zeros, infinities and rounding included, whatever way the product is computed.
+TEST(D3DXMathTest, MultiplyIsTheElementSumToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1e-30f, 3e38f, -7.25f, inf, 1.0f / 3.0f};
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        D3DXMATRIX a, b;
+        for (int e = 0; e < 16; ++e) {
+            a.m[e / 4][e % 4] = values[random() % values.size()];
+            b.m[e / 4][e % 4] = values[random() % values.size()];
+        }
+        D3DXMATRIX out, chained;
+        D3DXMatrixMultiply(&out, &a, &b);
+        StoreRows(MultiplyRows(LoadRows(a), LoadRows(b)), &chained);
+        ASSERT_EQ(std::memcmp(&out, &chained, sizeof(out)), 0) << "round " << round;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                volatile float sum = a.m[i][0] * b.m[0][j];
+                sum = sum + a.m[i][1] * b.m[1][j];
+                sum = sum + a.m[i][2] * b.m[2][j];
+                sum = sum + a.m[i][3] * b.m[3][j];
+                const float expected = sum;
+                ASSERT_EQ(std::memcmp(&out.m[i][j], &expected, sizeof(float)), 0)
+                    << "round " << round << " element " << i << j << ": " << out.m[i][j] << " vs " << expected;
+            }
+        }
+    }
+}
+
+// The rotations that products in registers start from are D3DXMatrixRotationX, Y and Z to the bit,
+// a zero angle of either sign included.
+TEST(D3DXMathTest, RotationRowsAreTheRotationMatrices) {
+    for (float angle : {0.0f, -0.0f, 0.5f, -1.25f, kPi, 100.0f}) {
+        D3DXMATRIX expected[3], built;
+        D3DXMatrixRotationX(&expected[0], angle);
+        D3DXMatrixRotationY(&expected[1], angle);
+        D3DXMatrixRotationZ(&expected[2], angle);
+        for (int axis = 0; axis < 3; ++axis) {
+            StoreRows(RotationRows(axis, angle), &built);
+            EXPECT_EQ(std::memcmp(&built, &expected[axis], sizeof(built)), 0) << "axis " << axis << " angle " << angle;
+        }
     }
 }
 

@@ -36,11 +36,12 @@ bool EvaluateFrameTreeKeys(SceneFrame* frame, float time, bool steppedKeys, bool
             *value = key.value * scale;
         }
     };
-    // The curve between its keys; a channel without keys keeps its value.
+    // The curve between its keys; a channel without keys keeps its value. Once one channel has a
+    // key still ahead the loop has not ended, and no later channel's keys need to be searched for it.
     auto curve = [time, &ended](const GrowableArray<AnimKey>& keys, float scale, float* value) {
+        if (keys.GetSize() == 0) return;
         double last;
-        if (!LastKeyFrame(keys, &last)) return;
-        if (static_cast<double>(time) < last) ended = false;
+        if (ended && LastKeyFrame(keys, &last) && static_cast<double>(time) < last) ended = false;
         *value = EvaluateCurve(keys, time) * scale;
     };
     const bool held = steppedKeys;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "gfx/MatrixRows.h"
 #include "skeleton/FrameWalk.h"
 #include "system/TextConversion.h"
 
@@ -110,16 +111,16 @@ void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVEC
     // The axes (0 X, 1 Y, 2 Z) of each rotate order, in the order they apply.
     static constexpr int kAxes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
     const int* axes = kAxes[rotateOrder >= 0 && rotateOrder < 6 ? rotateOrder : 0];
-    D3DXMATRIX step;
-    D3DXMatrixScaling(out, scale.x, scale.y, scale.z);
-    for (int k = 0; k < 3; ++k) {
-        switch (axes[k]) {
-            case 0: D3DXMatrixMultiply(out, out, D3DXMatrixRotationX(&step, rotation.x)); break;
-            case 1: D3DXMatrixMultiply(out, out, D3DXMatrixRotationY(&step, rotation.y)); break;
-            default: D3DXMatrixMultiply(out, out, D3DXMatrixRotationZ(&step, rotation.z)); break;
-        }
-    }
-    D3DXMatrixMultiply(out, out, &jointOrientation);
+    const float angles[3] = {rotation.x, rotation.y, rotation.z};
+    // scale · the three rotations · the joint orientation, kept in registers from one product to
+    // the next (the same products as D3DXMatrixMultiply's, to the bit).
+    MatrixRows m;
+    m.row[0] = MatrixRow{scale.x, 0, 0, 0};
+    m.row[1] = MatrixRow{0, scale.y, 0, 0};
+    m.row[2] = MatrixRow{0, 0, scale.z, 0};
+    m.row[3] = MatrixRow{0, 0, 0, 1};
+    for (int k = 0; k < 3; ++k) m = MultiplyRows(m, RotationRows(axes[k], angles[axes[k]]));
+    StoreRows(MultiplyRows(m, LoadRows(jointOrientation)), out);
 }
 
 namespace {

@@ -56,10 +56,11 @@ void ScenePlayer::Evaluate() {
         }
     };
     auto curve = [&](const std::vector<AnimKey>& keys, float unit, float* value) {
-        double last;
         const int count = static_cast<int>(keys.size());
-        if (!LastKeyFrame(keys.data(), count, &last)) return;
-        if (static_cast<double>(clock) < last) ended = false;
+        if (count == 0) return;
+        // One channel with a key ahead is enough to know the loop goes on.
+        double last;
+        if (ended && LastKeyFrame(keys.data(), count, &last) && static_cast<double>(clock) < last) ended = false;
         *value = EvaluateCurve(keys.data(), count, clock) * unit;
     };
     const size_t count = scene_->frames.size();
