@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,11 +37,12 @@ std::vector<const SceneFrame*> TreeFrames(const CSceneLoader& loader) {
     return order;
 }
 
-// Palette entries agree as the combined matrices do: within a small part of their size.
-void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, const fs::path& file, const char* what, size_t at) {
+// The player and the frame tree compute by the same products in the same order: their matrices are
+// the same bits.
+void ExpectSameMatrix(const D3DXMATRIX& a, const D3DXMATRIX& b, const fs::path& file, const char* what, size_t at) {
     for (int k = 0; k < 16; ++k) {
         const float x = a.m[k / 4][k % 4], y = b.m[k / 4][k % 4];
-        ASSERT_NEAR(x, y, 1e-4 * std::max(1.0f, std::fabs(y))) << file << " " << what << " " << at << " element " << k;
+        ASSERT_EQ(x, y) << file << " " << what << " " << at << " element " << k;
     }
 }
 
@@ -64,7 +63,7 @@ void ExpectSamePlayback(const fs::path& file, bool stepped) {
         EXPECT_EQ(player.ended, loader.animationEnded);
         for (size_t i = 0; i < frames.size(); ++i) {
             for (int k = 0; k < 16; ++k) {
-                ASSERT_NEAR(player.Combined()[i].m[k / 4][k % 4], frames[i]->combined.m[k / 4][k % 4], 1e-4)
+                ASSERT_EQ(player.Combined()[i].m[k / 4][k % 4], frames[i]->combined.m[k / 4][k % 4])
                     << file << (stepped ? " held" : " curves") << " step " << step << " frame " << frames[i]->Name << " element " << k;
             }
             ASSERT_EQ(player.Visible()[i] != 0, frames[i]->visible) << frames[i]->Name;
@@ -73,14 +72,14 @@ void ExpectSamePlayback(const fs::path& file, bool stepped) {
         std::vector<D3DXMATRIX> palette(scene.bones.size() + 1);
         ASSERT_EQ(player.Palette(palette.data(), palette.size()), scene.bones.size());
         const D3DXMATRIX* loaded = UpdatePalette(&loader);
-        for (size_t b = 0; b < scene.bones.size(); ++b) ExpectMatrixNear(palette[b], loaded[b], file, "bone", b);
+        for (size_t b = 0; b < scene.bones.size(); ++b) ExpectSameMatrix(palette[b], loaded[b], file, "bone", b);
         ASSERT_EQ(scene.meshes.size(), loader.meshInfos.size());
         for (size_t m = 0; m < scene.meshes.size(); ++m) {
             MeshSkin& skin = loader.meshInfos[m].skin;
             std::vector<D3DXMATRIX> own(skin.bones.size());
             ASSERT_EQ(player.MeshPalette(scene.meshes[m], own.data(), own.size()), skin.bones.size());
             const D3DXMATRIX* drawn = UpdateMeshPalette(skin, loader.boneFrames);
-            for (size_t s = 0; s < own.size(); ++s) ExpectMatrixNear(own[s], drawn[s], file, "mesh slot", s);
+            for (size_t s = 0; s < own.size(); ++s) ExpectSameMatrix(own[s], drawn[s], file, "mesh slot", s);
         }
     }
 }
