@@ -1,10 +1,12 @@
 // The setAttr handler: reads the statement's flags and attribute path, and for each attribute path
 // that the viewer uses reads the values in that attribute's syntax and hands them to the current node.
+#include <bit>
 #include <cstdint>
 
 #include "scene/AttributeNames.h"
 #include "scene/CStatementReader.h"
 #include "scene/NumberText.h"
+#include "scene/SetAttrPrefetch.h"
 #include "scene/TokenText.h"
 #include "system/TextConversion.h"
 
@@ -19,6 +21,9 @@ struct AttributeRow {
     std::string_view text;  // the path as written, without its double quotes
     bool prefix;            // matches a path that begins with text; else only the whole path
     RowReader read;
+    // Its reader makes only calls that a read ahead records (see ValueRecorder) and needs nothing
+    // of the reader's state: the values may be read ahead of the reader.
+    bool readAhead = false;
 };
 
 // A token that is exactly ";".
@@ -313,11 +318,11 @@ void ReadRotateOrder(CTextInput& in, CNode& node, std::string_view, double) {
 // The attribute paths the viewer uses. Prefix rows end in "[" and whole rows hold none, so no path
 // matches two rows.
 constexpr AttributeRow kRows[] = {
-    {".iog[0].og[", true, ReadComponentList},
-    {".vt[", true, ReadVertices},
-    {".ed[", true, ReadEdges},
-    {".uvst[0].uvsp[", true, ReadUVs},
-    {".fc[", true, ReadFaces},
+    {".iog[0].og[", true, ReadComponentList, true},
+    {".vt[", true, ReadVertices, true},
+    {".ed[", true, ReadEdges, true},
+    {".uvst[0].uvsp[", true, ReadUVs, true},
+    {".fc[", true, ReadFaces, true},
     {".c", false, ReadTriple<&CNode::SetColor>},
     {".ftn", false, ReadTextureFile},
     {".t", false, ReadTriple<&CNode::SetTranslate>},
@@ -325,9 +330,9 @@ constexpr AttributeRow kRows[] = {
     {".jo", false, ReadTriple<&CNode::SetJointOrient>},
     {".r", false, ReadTriple<&CNode::SetRotate>},
     {".bps", false, ReadBindPose},
-    {".ktv[", true, ReadKeys},
-    {".wl[", true, ReadWeights},
-    {".pt[", true, ReadTweaks},
+    {".ktv[", true, ReadKeys, true},
+    {".wl[", true, ReadWeights, true},
+    {".pt[", true, ReadTweaks, true},
     {".ro", false, ReadRotateOrder},
     {".kit[", true, ReadKeyTangents<KeyTangent::kInType>},
     {".kot[", true, ReadKeyTangents<KeyTangent::kOutType>},
@@ -360,28 +365,169 @@ const AttributeRow* FindRow(std::string_view path) {
     return nullptr;
 }
 
-}  // namespace
-
-void CStatementReader::ReadSetAttr() {
-    // Flags before the path: "-s" takes the element count with it. Any other flag goes alone, or
-    // with its value word when one follows before the quoted path: Maya writes "-ch 24" (capacity
-    // hint) on every face list and "-k off", "-l on", "-size 3" elsewhere, and taking such a word
-    // for the path would drop the statement's values.
+// The flags of a setAttr statement and its attribute path. "-s" takes the element count with
+// it. Any other flag goes alone, or with its value word when one follows before the quoted path:
+// Maya writes "-ch 24" (capacity hint) on every face list and "-k off", "-l on", "-size 3"
+// elsewhere, and taking such a word for the path would drop the statement's values. False when the
+// text ends first.
+bool ReadSetAttrHead(CTextInput& in, std::string_view* path) {
     std::string_view token;
     for (;;) {
-        input_.SkipWhiteSpace();
-        if (input_.Peek() != '-') break;
-        if (!input_.ReadToken(&token)) return;
+        in.SkipWhiteSpace();
+        if (in.Peek() != '-') break;
+        if (!in.ReadToken(&token)) return false;
         if (token == "-s") {
-            if (!input_.ReadToken(&token)) return;
+            if (!in.ReadToken(&token)) return false;
             continue;
         }
-        input_.SkipWhiteSpace();
-        const int next = input_.Peek();
-        if (next != '"' && next != '-' && next != ';' && next != CTextInput::kEnd && !input_.ReadToken(&token)) return;
+        in.SkipWhiteSpace();
+        const int next = in.Peek();
+        if (next != '"' && next != '-' && next != ';' && next != CTextInput::kEnd && !in.ReadToken(&token)) return false;
     }
-    if (!input_.ReadToken(&token)) return;
+    return in.ReadToken(path);
+}
+
+// The node calls of read-ahead values: one word of operation and count (low four bits the
+// operation), then the operands, floats as their bits. Runs of one kind of call share one word.
+enum Op : std::uint32_t { kVertex, kEdge, kUV, kFaceEdges, kFaceUVs, kEndFace, kPadFaceUVs, kAssignFaces, kWeight, kKeyAt, kTweak };
+
+// Records the calls of the rows that read ahead, in order.
+class ValueRecorder final : public CNode {
+public:
+    explicit ValueRecorder(std::vector<std::uint32_t>& ops) : ops_(ops) {}
+
+    void AddVertex(float x, float y, float z) override { Run(kVertex, {Bits(x), Bits(y), Bits(z)}); }
+    void AddEdge(int first, int second, int flag) override { Run(kEdge, {Word(first), Word(second), Word(flag)}); }
+    void AddUV(float u, float v) override { Run(kUV, {Bits(u), Bits(v)}); }
+    void AddFaceEdges(const GrowableArray<int>& edges) override { List(kFaceEdges, edges); }
+    void AddFaceUVs(const GrowableArray<int>& uvs) override { List(kFaceUVs, uvs); }
+    void EndFace() override { Single(kEndFace); }
+    void PadFaceUVs() override { Single(kPadFaceUVs); }
+    void AssignFaces(int first, int last, int group) override { Run(kAssignFaces, {Word(first), Word(last), Word(group)}); }
+    void AddWeight(int vertex, int influence, float weight) override {
+        Run(kWeight, {Word(vertex), Word(influence), Bits(weight)});
+    }
+    void AddKeyAt(float time, float value) override { Run(kKeyAt, {Bits(time), Bits(value)}); }
+    void SetTweak(int index, float x, float y, float z) override { Run(kTweak, {Word(index), Bits(x), Bits(y), Bits(z)}); }
+
+private:
+    static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+    static std::uint32_t Word(int v) { return static_cast<std::uint32_t>(v); }
+
+    void Run(Op op, std::initializer_list<std::uint32_t> operands) {
+        if (run_ != kNoRun && (ops_[run_] & 15u) == op && ops_[run_] < 0xFFFFFFF0u) {
+            ops_[run_] += 16;
+        } else {
+            run_ = ops_.size();
+            ops_.push_back(op | 16u);
+        }
+        ops_.insert(ops_.end(), operands);
+    }
+    void Single(Op op) {
+        run_ = kNoRun;
+        ops_.push_back(op);
+    }
+    void List(Op op, const GrowableArray<int>& list) {
+        run_ = kNoRun;
+        const int n = list.GetSize();
+        ops_.push_back(op | static_cast<std::uint32_t>(n) << 4);
+        for (int k = 0; k < n; ++k) ops_.push_back(Word(list[k]));
+    }
+
+    static constexpr size_t kNoRun = ~size_t{0};
+    std::vector<std::uint32_t>& ops_;
+    size_t run_ = kNoRun;
+};
+
+}  // namespace
+
+bool PrefetchSetAttr(CTextInput& in, PrefetchedSetAttr* out, std::vector<std::uint32_t>& ops) {
+    out->key = in.Position();
+    std::string_view token;
+    if (!ReadSetAttrHead(in, &token)) return false;
+    out->path = token;
+    out->pathEnd = in.Position();
+    std::string scratch;
+    const AttributeRow* row = FindRow(ShortAttributePath(token, &scratch));
+    if (row == nullptr) {
+        out->values = PrefetchedSetAttr::Values::kNone;
+    } else if (!row->readAhead) {
+        out->values = PrefetchedSetAttr::Values::kInPlace;
+    } else {
+        out->values = PrefetchedSetAttr::Values::kPlayed;
+        out->opBegin = static_cast<std::uint32_t>(ops.size());
+        ValueRecorder recorder(ops);
+        row->read(in, recorder, ShortAttributePath(token, &scratch), 0.0);
+        out->opEnd = static_cast<std::uint32_t>(ops.size());
+        out->valuesEnd = in.Position();
+    }
+    return true;
+}
+
+void PlayPrefetchedValues(const std::uint32_t* ops, std::uint32_t begin, std::uint32_t end, CNode& node) {
+    auto f = [ops](std::uint32_t i) { return std::bit_cast<float>(ops[i]); };
+    auto n = [ops](std::uint32_t i) { return static_cast<int>(ops[i]); };
+    GrowableArray<int> list;
+    for (std::uint32_t i = begin; i < end;) {
+        const std::uint32_t op = ops[i] & 15u, count = ops[i] >> 4;
+        ++i;
+        switch (op) {
+            case kVertex:
+                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddVertex(f(i), f(i + 1), f(i + 2));
+                break;
+            case kEdge:
+                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddEdge(n(i), n(i + 1), n(i + 2));
+                break;
+            case kUV:
+                for (std::uint32_t k = 0; k < count; ++k, i += 2) node.AddUV(f(i), f(i + 1));
+                break;
+            case kFaceEdges:
+            case kFaceUVs:
+                list.Empty();
+                if (FAILED(list.Reserve(static_cast<int>(count)))) return;
+                for (std::uint32_t k = 0; k < count; ++k) list.Add(n(i + k));
+                i += count;
+                if (op == kFaceEdges) node.AddFaceEdges(list);
+                else node.AddFaceUVs(list);
+                break;
+            case kEndFace: node.EndFace(); break;
+            case kPadFaceUVs: node.PadFaceUVs(); break;
+            case kAssignFaces:
+                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AssignFaces(n(i), n(i + 1), n(i + 2));
+                break;
+            case kWeight:
+                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddWeight(n(i), n(i + 1), f(i + 2));
+                break;
+            case kKeyAt:
+                for (std::uint32_t k = 0; k < count; ++k, i += 2) node.AddKeyAt(f(i), f(i + 1));
+                break;
+            case kTweak:
+                for (std::uint32_t k = 0; k < count; ++k, i += 4) node.SetTweak(n(i), f(i + 1), f(i + 2), f(i + 3));
+                break;
+            default: return;
+        }
+    }
+}
+
+void CStatementReader::ReadSetAttr() {
+    std::string_view token;
+    // A statement read ahead: its path and values are taken from there, and reading goes on where
+    // reading its values in place would have left the input.
+    const PrefetchedSetAttr* ahead = prefetch_ != nullptr ? prefetch_->Find(input_.Position()) : nullptr;
+    if (ahead != nullptr) {
+        token = ahead->path;
+        input_.Seek(ahead->pathEnd);
+    } else if (!ReadSetAttrHead(input_, &token)) {
+        return;
+    }
     if (graph_ != nullptr) graph_->AddAttribute(graphCurrent_, token, input_.Position());
+    if (ahead != nullptr && ahead->values != PrefetchedSetAttr::Values::kInPlace) {
+        if (ahead->values == PrefetchedSetAttr::Values::kPlayed) {
+            prefetch_->Play(*ahead, *current_);
+            input_.Seek(ahead->valuesEnd);
+        }
+        return;
+    }
     // A path written with long names (".translate", ".keyTimeValue[0:2]") is read as its short form.
     std::string scratch;
     token = ShortAttributePath(token, &scratch);

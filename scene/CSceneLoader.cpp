@@ -25,6 +25,7 @@
 #include "scene/DefaultMaterial.h"
 #include "scene/HistoryMeshes.h"
 #include "scene/MappedFile.h"
+#include "scene/StatementPrefetch.h"
 #include "scene/MayaBinaryHeader.h"
 #include "scene/MeshSources.h"
 #include "scene/SceneAssembly.h"
@@ -237,7 +238,9 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
             nodes.RemoveAll();
         }
     } owner{nodes};
-    ReadStatements(sceneText, size, nodes, types, &graph, &stated);
+    const int threads = LoadThreadCount();
+    ReadStatements(sceneText, size, nodes, types, &graph, &stated, threads,
+                   StatementPrefetch::PieceSizeFor(size, threads));
     // The graph still views the text, but rarely: its pages need not stay resident meanwhile.
     text.DropResident();
     framesPerSecond = stated.framesPerSecond > 0.0 ? stated.framesPerSecond : kDefaultFramesPerSecond;

@@ -9,6 +9,7 @@
 #include "scene/NodeFactory.h"
 #include "scene/SceneGraph.h"
 #include "scene/SceneUnits.h"
+#include "scene/StatementPrefetch.h"
 #include "skeleton/DagNameIndex.h"
 
 class CStatementReader {
@@ -22,6 +23,10 @@ public:
 
     // Reads statements to the end of the text.
     void Run();
+    // setAttr statements are taken from prefetch where it read them ahead (null: none is).
+    void ReadAhead(StatementPrefetch* prefetch) { prefetch_ = prefetch; }
+    // The end of the text (its first zero byte or its size).
+    const char* End() const { return input_.End(); }
 
     // Reads the flags after a node type up to the first text that is not a flag: "-n" and "-p"
     // give the node's name and parent name, any other flag is dropped alone.
@@ -60,4 +65,5 @@ private:
     // The graph's node that assignments go to (also for nodes that no node class is built for).
     SceneGraph::NodeId graphCurrent_ = SceneGraph::kNone;
     SceneUnits units_;
+    StatementPrefetch* prefetch_ = nullptr;
 };

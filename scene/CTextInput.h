@@ -23,6 +23,10 @@ public:
         if (const void* zero = std::memchr(text, 0, size)) end_ = static_cast<const char*>(zero);
     }
 
+    // An input that starts reading at `at` in a text whose end is already known: end is the
+    // text's first zero byte or its size, as the constructor above finds it.
+    CTextInput(const char* at, const char* end) : p_(at), end_(end), base_(at) {}
+
     static bool IsWhiteSpace(char c) {
         // Space, horizontal tab, line feed, vertical tab, form feed, carriage return.
         return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
@@ -32,6 +36,12 @@ public:
     // Where the next character is read, and the end of the text (its first zero byte or its size).
     const char* Position() const { return p_; }
     const char* End() const { return end_; }
+    // Makes q (within the text) the next character read; what is read from there is what an
+    // input that had read its way to q would read.
+    void Seek(const char* q) {
+        p_ = q;
+        use_ = 0;  // the window is looked at afresh
+    }
     // The next character (0 to 255), not consumed, or kEnd.
     int Peek() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : kEnd; }
     // Consumes and answers the next character, or kEnd.

@@ -10,10 +10,17 @@ void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes,
 }
 
 void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes, NodeFactory& factory,
-                    SceneGraph* graph, SceneUnits* units) {
+                    SceneGraph* graph, SceneUnits* units, int threads, size_t pieceSize) {
     if (text == nullptr) size = 0;
     static const char kEmpty = 0;
     CStatementReader reader(text ? text : &kEmpty, size, nodes, factory, graph);
-    reader.Run();
+    if (threads > 1 && pieceSize > 0 && size > 0) {
+        StatementPrefetch prefetch(text, reader.End(), threads, pieceSize);
+        reader.ReadAhead(&prefetch);
+        reader.Run();
+        reader.ReadAhead(nullptr);
+    } else {
+        reader.Run();
+    }
     if (units != nullptr) *units = reader.Units();
 }

@@ -17,5 +17,7 @@ struct SceneUnits;
 void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes, SceneGraph* graph = nullptr);
 
 // The same with the nodes that createNode makes chosen by factory instead of the node type table.
+// With threads > 1 and a piece size, the values of setAttr statements are read ahead on that many
+// threads, in pieces of about that size; what the reading gives is the same.
 void ReadStatements(const char* text, size_t size, GrowableArray<CNode*>& nodes, NodeFactory& factory,
-                    SceneGraph* graph = nullptr, SceneUnits* units = nullptr);
+                    SceneGraph* graph = nullptr, SceneUnits* units = nullptr, int threads = 1, size_t pieceSize = 0);

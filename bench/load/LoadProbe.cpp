@@ -16,7 +16,10 @@
 
 #include "gfx/GrowableArray.h"
 #include "nodes/CNode.h"
+#include "scene/NodeTypeTable.h"
+#include "scene/StatementPrefetch.h"
 #include "scene/StatementReader.h"
+#include "system/ParallelFor.h"
 
 #ifdef QUORLIN_BENCH_TINYOBJ
 #include <tiny_obj_loader.h>
@@ -72,7 +75,11 @@ int main(int argc, char** argv) {
         if (!ReadAll(file, &text, &size)) return 1;
         GrowableArray<CNode*> nodes;
         const auto start = Clock::now();
-        ReadStatements(text.get(), size, nodes);
+        // As a load reads: on the load's threads, with the load's pieces.
+        NodeTypeTable types;
+        const int threads = LoadThreadCount();
+        ReadStatements(text.get(), size, nodes, types, nullptr, nullptr, threads,
+                       StatementPrefetch::PieceSizeFor(size, threads));
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
         items = nodes.GetSize();
         for (CNode* node : nodes) delete node;

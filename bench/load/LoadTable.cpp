@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
         std::vector<Step> steps = {
             {"page-cache read (floor)", {QUORLIN_LOAD_PROBE, "floor", ma}, false, true},
             {"statement reader alone", {QUORLIN_LOAD_PROBE, "reader", ma}, false, true},
+            {"reader alone, QUORLIN_THREADS=1", {QUORLIN_LOAD_PROBE, "reader", ma}, false, true, false, false, {{"QUORLIN_THREADS", "1"}}},
             {"whole load (quorlin-info)", {QUORLIN_INFO, ma}},
             {"whole load, QUORLIN_THREADS=1", {QUORLIN_INFO, ma}, false, false, false, false, {{"QUORLIN_THREADS", "1"}}},
 #ifdef QUORLIN_BENCH_TINYOBJ

@@ -1,6 +1,7 @@
 // A load on many threads gives the scene a load on one thread gives, to the last bit: the whole
 // quorlin-info JSON with geometry (vertices, indices, attributes, subsets, frames, materials, bones)
-// compared between QUORLIN_THREADS=1 and several threads, on generated scenes and every real scene.
+// compared between QUORLIN_THREADS=1 and several threads, on generated scenes and every real scene,
+// with the reader's statements read ahead on threads in pieces of several sizes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,8 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LoadJson(const fs::path& scene, const char* threads) {
+// piece: the reader's piece size (QUORLIN_READ_PIECE), or null for the load's own choice.
+std::string LoadJson(const fs::path& scene, const char* threads, const char* piece = nullptr) {
     setenv("QUORLIN_THREADS", threads, 1);
+    if (piece != nullptr) setenv("QUORLIN_READ_PIECE", piece, 1);
     IDirect3DDevice9 device;
     CSceneLoader loader;
     const HRESULT status = loader.Load(&device, BytesToWide(scene.string()).c_str());
@@ -30,16 +33,23 @@ std::string LoadJson(const fs::path& scene, const char* threads) {
     options.geometry = true;
     std::string json = SceneInfoJson(loader, status, scene.string(), options);
     unsetenv("QUORLIN_THREADS");
+    unsetenv("QUORLIN_READ_PIECE");
     return json;
 }
 
-void ExpectSameOnAnyThreads(const fs::path& scene) {
+// Also with the statements read ahead in small pieces, cut anywhere (small scenes are otherwise
+// read in place); pieces: the sizes tried.
+void ExpectSameOnAnyThreads(const fs::path& scene, std::initializer_list<const char*> pieces = {"4093"}) {
     SCOPED_TRACE(scene.string());
     const std::string one = LoadJson(scene, "1");
     for (const char* threads : {"3", "16"}) {
         const std::string many = LoadJson(scene, threads);
         EXPECT_EQ(many.size(), one.size()) << threads << " threads";
         EXPECT_TRUE(many == one) << threads << " threads give another scene";
+    }
+    for (const char* piece : pieces) {
+        const std::string many = LoadJson(scene, "5", piece);
+        EXPECT_TRUE(many == one) << "the statements read ahead in pieces of " << piece << " bytes give another scene";
     }
 }
 
@@ -63,7 +73,7 @@ TEST(ParallelLoad, GeneratedScenesAreTheSameOnOneThreadAndOnMany) {
         ASSERT_NE(file, nullptr);
         ASSERT_TRUE(WriteBenchSceneMa(options, file));
         ASSERT_EQ(std::fclose(file), 0);
-        ExpectSameOnAnyThreads(path);
+        ExpectSameOnAnyThreads(path, {"97", "4093", "65536"});
     }
     ExpectSameOnAnyThreads(QUORLIN_SAMPLE_SCENE);
     fs::remove_all(folder);
