@@ -11,7 +11,7 @@ std::string LoadStatus::Text() const {
     case Reason::kNoStatement: text = "the file holds no Maya ASCII statement (createNode, setAttr, connectAttr)"; break;
     case Reason::kNotFound: text = "the file was not found"; break;
     case Reason::kNotRegularFile: text = "it is not a regular file (a folder, a pipe or a device)"; break;
-    case Reason::kUnreadable: text = "the file could not be opened for reading"; break;
+    case Reason::kUnreadable: text = "the file could not be read"; break;
     case Reason::kMayaBinary:
         text = "it is a Maya binary file, not a Maya ASCII scene; save it from Maya as Maya ASCII (.ma)";
         break;
