@@ -2,6 +2,8 @@
 // load, becomes one SceneFrame hung under its parent's frame.
 #include "nodes/CNodeJoint.h"
 
+#include <new>
+
 #include "gfx/D3DXFrame.h"
 #include "skeleton/FrameNameIndex.h"
 #include "skeleton/FrameTree.h"
@@ -86,8 +88,10 @@ void CNodeJoint::SetRotateOrder(int order) {
 
 void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     if (root == nullptr) return;
-    SceneFrame* made = CreateSceneFrame(name ? std::string_view(*name) : kNoFrameName);
-    if (made == nullptr) return;  // out of memory: the node contributes no frame
+    // Owned here until it hangs in the tree: a lookup below may run out of memory.
+    FrameTreeHold made(CreateSceneFrame(name ? std::string_view(*name) : kNoFrameName));
+    // Out of memory: a tree without this frame would place everything below it wrongly.
+    if (made == nullptr) throw std::bad_alloc();
     made->joint = joint;
     made->restRotation = rotation;
     made->restScale = scale;
@@ -118,14 +122,17 @@ void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
 
     if (index != nullptr && index->Contains(root)) {
         SceneFrame* parent = parentName ? index->Find(*parentName) : nullptr;
-        if (SUCCEEDED(index->Append(parent != nullptr ? parent : root, made))) {
-            frame = made;
+        // Append either refuses the frame, or hangs it into the tree before anything that can
+        // run out of memory: from then on the tree owns it, even when Append throws.
+        SceneFrame* hung = made.release();
+        if (FAILED(index->Append(parent != nullptr ? parent : root, hung))) {
+            DestroyFrameTree(hung);
             return;
         }
-        DestroyFrameTree(made);
+        frame = hung;
         return;
     }
     SceneFrame* parent = parentName ? FindFrame(root, *parentName) : nullptr;
-    D3DXFrameAppendChild(parent != nullptr ? parent : root, made);
-    frame = made;
+    frame = made.release();
+    D3DXFrameAppendChild(parent != nullptr ? parent : root, frame);
 }

@@ -28,8 +28,9 @@ void CNodePhong::SetTextureFile(std::u16string_view file) {
 int CNodePhong::GetMaterialIndex() { return materialIndex; }
 
 Material* CNodePhong::CreateMaterial() {
-    Material* material = new (std::nothrow) Material();
-    if (material == nullptr) return nullptr;
+    // Out of memory throws std::bad_alloc: a material left out would give every later one the
+    // wrong index.
+    Material* material = new Material();
     std::fill_n(material->ambient, 3, 0.2f);
     std::copy_n(color, 3, material->diffuse);
     std::fill_n(material->specular, 3, 1.0f);

@@ -249,6 +249,15 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
         status_.reason = LoadStatus::Reason::kNoStatement;
     hr = BuildScene(nodes, graph);
     if (hr == E_OUTOFMEMORY) status_.reason = LoadStatus::Reason::kOutOfMemory;
+    if (text.Cut()) {
+        // The file was truncated (or its storage failed) while it was read: what was read from it
+        // is no scene, so nothing of it is kept.
+        Clear();
+        device = keptDevice;
+        status_.reason = LoadStatus::Reason::kUnreadable;
+        status_.detail = "it was cut short while it was read";
+        return E_FAIL;
+    }
     // The plain-data scene, also of a load that failed in the mesh pass (what it kept).
     try {
         AssembleScene(rootFrame, meshes, meshFrames, materials, boneFrames, meshInfos, unbuiltShapes, &scene_);
@@ -302,6 +311,14 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
         HRESULT hr = S_OK;
     };
     std::vector<Built> built;
+    // The meshes built and not yet in the loader's list are released however the pass is left.
+    struct BuiltMeshes {
+        std::vector<Built>& built;
+        ~BuiltMeshes() {
+            for (Built& b : built)
+                if (b.mesh != nullptr) b.mesh->Release();
+        }
+    } builtMeshes{built};
     try {
         built.resize(static_cast<size_t>(nodes.GetSize()));
         for (size_t i = 0; i < built.size(); ++i) {
@@ -355,16 +372,11 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
     ParallelFor(built.size(), LoadThreadCount(), [&](size_t i) {
         if (built[i].build) built[i].hr = nodes[static_cast<int>(i)]->CreateMesh(device, &built[i].mesh, built[i].skin);
     });
-    auto releaseFrom = [&](size_t first) {
-        for (size_t k = first; k < built.size(); ++k)
-            if (built[k].mesh != nullptr) built[k].mesh->Release();
-    };
     for (size_t i = 0; i < built.size(); ++i) {
         CNode* node = nodes[static_cast<int>(i)];
         ID3DXMesh* mesh = built[i].mesh;
         if (FAILED(built[i].hr)) {
             const HRESULT failure = built[i].hr;
-            releaseFrom(i);
             // The mesh's createNode statement is the one at fault.
             status_.reason = failure == E_OUTOFMEMORY ? LoadStatus::Reason::kOutOfMemory : LoadStatus::Reason::kStatement;
             status_.line = graph.LineOf(graph.IdOf(node));
@@ -375,26 +387,24 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
         try {
             meshInfos.push_back(std::move(built[i].info));
         } catch (const std::bad_alloc&) {
-            releaseFrom(i);
             return E_OUTOFMEMORY;
         }
         // Room in meshFrames first, so that the lists never differ in length.
         if (FAILED(meshFrames.Reserve(meshFrames.GetSize() + 1)) || FAILED(meshes.Add(mesh))) {
-            releaseFrom(i);
             meshInfos.pop_back();
             return E_OUTOFMEMORY;
         }
+        built[i].mesh = nullptr;  // the loader's list holds it now
         meshFrames.Add(meshInfos.back().frame);
     }
 
     for (CNode* node : nodes) {
-        Material* material = node->CreateMaterial();
+        std::unique_ptr<Material> material(node->CreateMaterial());
+        if (material == nullptr) continue;
         // A surface shader's record comes from its attributes and connections in the graph.
-        if (material != nullptr) MapSurfaceShader(graph, graph.IdOf(node), material);
-        if (material != nullptr && FAILED(materials.Add(material))) {
-            delete material;
-            return E_OUTOFMEMORY;
-        }
+        MapSurfaceShader(graph, graph.IdOf(node), material.get());
+        if (FAILED(materials.Add(material.get()))) return E_OUTOFMEMORY;
+        material.release();  // the list owns it now
     }
 
     if (boneFrames.GetSize() > 0) {
@@ -410,10 +420,34 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
 
 void CSceneLoader::Clear() {
     // Materials that share a texture hold one reference between them: release each object once.
+    // Clear also runs when memory has run out, so should the set of released textures not grow,
+    // every later material that holds a texture released so far lets go of it instead, which needs
+    // no memory.
     std::unordered_set<IDirect3DTexture9*> released;
-    for (Material* material : materials) {
+    bool tracking = true;
+    for (int k = 0; k < materials.GetSize(); ++k) {
+        Material* material = materials[k];
         if (material == nullptr) continue;
-        if (material->texture != nullptr && released.insert(material->texture).second) material->texture->Release();
+        IDirect3DTexture9* texture = material->texture;
+        if (texture != nullptr && tracking) {
+            try {
+                if (!released.insert(texture).second) texture = nullptr;
+            } catch (const std::bad_alloc&) {
+                tracking = false;
+                for (int later = k; later < materials.GetSize(); ++later)
+                    if (materials[later] != nullptr && released.count(materials[later]->texture) != 0)
+                        materials[later]->texture = nullptr;
+                texture = material->texture;
+            }
+        }
+        if (texture != nullptr) {
+            texture->Release();
+            if (!tracking) {
+                for (int later = k + 1; later < materials.GetSize(); ++later)
+                    if (materials[later] != nullptr && materials[later]->texture == texture)
+                        materials[later]->texture = nullptr;
+            }
+        }
         material->texture = nullptr;
         delete material;
     }

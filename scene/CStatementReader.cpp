@@ -1,6 +1,8 @@
 // CStatementReader: the dispatch loop and the node list with its name index.
 #include "scene/CStatementReader.h"
 
+#include <new>
+
 CStatementReader::CStatementReader(const char* text, size_t size, GrowableArray<CNode*>& nodes,
                                    NodeFactory& factory, SceneGraph* graph)
     : input_(text, size), nodes_(nodes), factory_(factory), graph_(graph) {
@@ -49,10 +51,10 @@ CNode* CStatementReader::FindNode(std::string_view name) const {
 
 bool CStatementReader::AddNode(CNode* node) {
     if (FAILED(nodes_.Add(node))) {
-        // Out of memory: the node cannot be kept; what follows goes to the placeholder.
+        // Out of memory: the node cannot be kept, and a scene without it is another scene.
         delete node;
         current_ = &placeholder_;
-        return false;
+        throw std::bad_alloc();
     }
     IndexNode(nodes_.GetSize() - 1);  // keeps the first node of a name
     return true;

@@ -1,5 +1,6 @@
 // The createNode handler: makes the node of the declared type, reads its name and parent name,
 // appends it to the node list and makes it the node that assignments go to.
+#include <memory>
 #include <new>
 
 #include "nodes/CNodeFile.h"
@@ -11,22 +12,26 @@ void CStatementReader::ReadCreateNode() {
     if (!input_.ReadToken(&type)) return;
     if (graph_ != nullptr) RecordNode(type);
     CNode* node = nullptr;
+    // The new node is owned here until the node list takes it: its names' conversion may run out
+    // of memory first.
+    std::unique_ptr<CNode> made;
     switch (factory_.Create(type, &node)) {
         case NodeFactory::Outcome::kNode:
+            made.reset(node);
             current_ = node;
             ReadNodeFlags(input_, node);
-            if (AddNode(node) && graph_ != nullptr) graph_->SetBuilt(graphCurrent_, node);
+            if (AddNode(made.release()) && graph_ != nullptr) graph_->SetBuilt(graphCurrent_, node);
             break;
         case NodeFactory::Outcome::kKeepCurrent:
             break;
         case NodeFactory::Outcome::kFileNode:
             // "file": a texture's file name that follows still reaches the node declared before it,
             // and the file node keeps it too, for the materials that a connection wires it to.
-            node = new (std::nothrow) CNodeFile(current_);
-            if (node == nullptr) break;
+            node = new CNodeFile(current_);
+            made.reset(node);
             current_ = node;
             ReadNodeFlags(input_, node);
-            if (AddNode(node) && graph_ != nullptr) graph_->SetBuilt(graphCurrent_, node);
+            if (AddNode(made.release()) && graph_ != nullptr) graph_->SetBuilt(graphCurrent_, node);
             break;
         case NodeFactory::Outcome::kPlaceholder:
             current_ = &placeholder_;

@@ -12,21 +12,21 @@
 #include "scene/SurfaceShaderMaterial.h"
 
 NodeFactory::Outcome NodeTypeTable::Create(std::string_view type, CNode** node) {
-    // Exact, case-sensitive comparison: "Joint" or "joint;" are types of their own.
+    // Exact, case-sensitive comparison: "Joint" or "joint;" are types of their own. Out of memory
+    // throws std::bad_alloc: a scene without one of its nodes would be a different scene.
     CNode* made = nullptr;
-    if (type == "transform") made = new (std::nothrow) CNodeJoint(false);
-    else if (type == "joint") made = new (std::nothrow) CNodeJoint(true);
-    else if (type == "mesh") made = new (std::nothrow) CNodeMesh();
-    else if (type == "animCurveTL" || type == "animCurveTA" || type == "animCurveTU") made = new (std::nothrow) CNodeAnimCurve();
-    else if (type == "shadingEngine") made = new (std::nothrow) CNodeShadingEngine();
-    else if (type == "phong" || type == "blinn" || type == "lambert") made = new (std::nothrow) CNodePhong(materialCount_++);
+    if (type == "transform") made = new CNodeJoint(false);
+    else if (type == "joint") made = new CNodeJoint(true);
+    else if (type == "mesh") made = new CNodeMesh();
+    else if (type == "animCurveTL" || type == "animCurveTA" || type == "animCurveTU") made = new CNodeAnimCurve();
+    else if (type == "shadingEngine") made = new CNodeShadingEngine();
+    else if (type == "phong" || type == "blinn" || type == "lambert") made = new CNodePhong(materialCount_++);
     // The physically based and plain surface shaders are material nodes too; the loader fills their
     // records from the file's graph (scene/SurfaceShaderMaterial).
-    else if (IsSurfaceShaderType(type)) made = new (std::nothrow) CNodePhong(materialCount_++);
-    else if (type == "skinCluster") made = new (std::nothrow) CNodeSkinCluster();
+    else if (IsSurfaceShaderType(type)) made = new CNodePhong(materialCount_++);
+    else if (type == "skinCluster") made = new CNodeSkinCluster();
     else if (type == "file") return Outcome::kFileNode;
     else return Outcome::kPlaceholder;
-    if (made == nullptr) return Outcome::kPlaceholder;  // out of memory: read on, build nothing
     *node = made;
     return Outcome::kNode;
 }

@@ -16,7 +16,8 @@ public:
     void Reset(SceneFrame* root, int expected = 0);
     // Makes frame (a single frame: no sibling, no child) the last child of parent, a frame of this
     // index, with the result of D3DXFrameAppendChild, and indexes it. E_INVALIDARG, and nothing
-    // linked, when either condition fails.
+    // linked, when either condition fails. Otherwise the frame is linked first: when indexing it
+    // then runs out of memory (std::bad_alloc), it is in the tree all the same.
     HRESULT Append(SceneFrame* parent, SceneFrame* frame);
     // What FindFrame(root, name) answers for the tree as built so far (name in the frames' 8-bit
     // form). The frames must still live. A name holding "|" is a DAG path instead: the frame whose

@@ -1,6 +1,7 @@
 // The frame tree: creating and destroying frames, lookup by name, the combined-matrix and inverse
 // bind passes, and the composition of a frame's local matrix. No pass recurses or allocates.
 #pragma once
+#include <memory>
 #include <string_view>
 
 #include "gfx/D3DXMath.h"
@@ -18,6 +19,12 @@ SceneFrame* CreateSceneFrame(const char16_t* name);
 
 // Destroys frame, its later siblings and all their descendants: names, key lists and records.
 void DestroyFrameTree(SceneFrame* frame);
+
+// The owner of a frame (with whatever hangs below it) until it joins a tree.
+struct FrameTreeDeleter {
+    void operator()(SceneFrame* frame) const { DestroyFrameTree(frame); }
+};
+using FrameTreeHold = std::unique_ptr<SceneFrame, FrameTreeDeleter>;
 
 // The first frame named name in the order "this frame, the next sibling's subtree, the first child's
 // subtree", starting at frame; null when none. Names compare exactly, byte by byte.
