@@ -12,8 +12,8 @@ void CStatementReader::ReadCreateNode() {
     if (!input_.ReadToken(&type)) return;
     if (graph_ != nullptr) RecordNode(type);
     CNode* node = nullptr;
-    // The new node is owned here until the node list takes it: its names' conversion may run out
-    // of memory first.
+    // The new node is owned here until the node list takes it: copying its names may run out of
+    // memory first.
     std::unique_ptr<CNode> made;
     switch (factory_.Create(type, &node)) {
         case NodeFactory::Outcome::kNode:
