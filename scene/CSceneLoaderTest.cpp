@@ -9,7 +9,6 @@
 #include <OpenImageIO/imageio.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "gfx/Texture.h"
 #include "nodes/Material.h"
 #include "nodes/SkinnedVertex.h"
+#include "scene/SceneFileTest.h"
 #include "skeleton/Palette.h"
 #include "skeleton/SceneFrame.h"
 #include "skeleton/TestFrames.h"
@@ -29,24 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Loader : public ::testing::Test {
+class Loader : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() / ("quorlin-loader-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-        GetCurrentDirectoryW(&startDirectory);
-    }
+    void SetUp() override { GetCurrentDirectoryW(&startDirectory); }
     void TearDown() override {
-        loader.Clear();
+        SceneFileTest::TearDown();
         SetCurrentDirectoryW(startDirectory);
-        fs::remove_all(folder);
-    }
-    fs::path Write(const std::string& relative, const std::string& text) {
-        fs::path path = folder / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
     }
     // An image whose width tells where it was found.
     void WriteImage(const std::string& relative, int width) {
@@ -85,10 +73,7 @@ protected:
         EXPECT_EQ(loader.boneMatrices, nullptr);
     }
 
-    fs::path folder;
     std::u16string startDirectory;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 TEST_F(Loader, FramesMaterialsAndPlayback) {

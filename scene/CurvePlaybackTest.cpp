@@ -2,16 +2,15 @@
 // evaluated between their keys by their tangent types, transforms take their pivots, and scale and
 // visibility keys play; with held keys the viewer plays as it first did.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "gfx/Device.h"
 #include "skeleton/AnimKey.h"
 #include "scene/CSceneLoader.h"
+#include "scene/SceneFileTest.h"
 #include "skeleton/CurveEvaluation.h"
 #include "skeleton/FrameTree.h"
 #include "skeleton/SceneFrame.h"
@@ -22,23 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CurvePlayback : public ::testing::Test {
+class CurvePlayback : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("quorlin-curves-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
-    void Load(const std::string& text) {
-        const fs::path path = folder / "scene.ma";
-        std::ofstream(path, std::ios::binary) << text;
-        ASSERT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK);
-    }
+    void Load(const std::string& text) { ASSERT_EQ(LoadText(text), S_OK); }
     SceneFrame* Frame(const char* name) const { return FindFrame(loader.rootFrame, BytesToWide(name)); }
     // The translation x of frame "t" once the clock stands at frame (from a clock of 0).
     float TranslateXAt(double frame) {
@@ -46,9 +31,6 @@ protected:
         loader.UpdateAnimation(static_cast<float>(frame / loader.framesPerSecond));
         return Frame("t")->TransformationMatrix._41;
     }
-    fs::path folder;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 // A transform "t" whose x translation a curve drives; curve holds the curve's own statements.

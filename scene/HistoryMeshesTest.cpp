@@ -2,12 +2,9 @@
 // feeding a shape directly and through nodes that keep the points, tweaks on the way, shapes with
 // polygons of their own, history that changes topology, and a cycle of pass-through nodes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +12,7 @@
 #include "gfx/Mesh.h"
 #include "nodes/SkinnedVertex.h"
 #include "scene/CSceneLoader.h"
-#include "system/TextConversion.h"
-
-namespace fs = std::filesystem;
+#include "scene/SceneFileTest.h"
 
 namespace {
 
@@ -38,23 +33,9 @@ std::string Shape(const std::string& input) {
 
 const std::string kCube = "createNode polyCube -n \"polyCube1\";\n\tsetAttr \".w\" 2;\n\tsetAttr \".cuv\" 4;\n";
 
-class HistoryMeshes : public ::testing::Test {
+class HistoryMeshes : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("quorlin-history-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
-    HRESULT Load(const std::string& text) {
-        const fs::path path = folder / "scene.ma";
-        std::ofstream(path, std::ios::binary) << text;
-        return loader.Load(&device, BytesToWide(path.string()).c_str());
-    }
+    HRESULT Load(const std::string& text) { return LoadText(text); }
     float MaxX(int mesh) const {
         const std::vector<BYTE>& bytes = loader.meshes[mesh]->Vertices();
         std::vector<SkinnedVertex> v(bytes.size() / sizeof(SkinnedVertex));
@@ -63,9 +44,6 @@ protected:
         for (const SkinnedVertex& s : v) most = std::max(most, s.position[0]);
         return most;
     }
-    fs::path folder;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 TEST_F(HistoryMeshes, CreatorsFeedShapesWithoutPolygons) {

@@ -1,10 +1,8 @@
 // Files saved with long attribute names: the path rewriting, and a whole long-name scene that loads
 // as its short-name twin does.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "gfx/Device.h"
@@ -13,8 +11,7 @@
 #include "skeleton/FrameTree.h"
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -65,17 +62,11 @@ std::string Scene(bool longNames) {
 
 class LongNamesLoad : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("quorlin-longnames-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
     void Load(CSceneLoader& loader, const std::string& text) {
-        const fs::path path = folder / "scene.ma";
-        std::ofstream(path, std::ios::binary) << text;
+        const std::filesystem::path path = folder.Write("scene.ma", text);
         ASSERT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK);
     }
-    fs::path folder;
+    TempFolder folder{"quorlin-longnames"};
     IDirect3DDevice9 device;
 };
 

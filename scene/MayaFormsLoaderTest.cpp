@@ -2,12 +2,9 @@
 // Maya's syntax: compact weights, vertex tweaks, rotate order, DAG paths for frames, meshes and
 // bones, lambert and the default material, and binary files; each beside the scene without the form.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +14,10 @@
 #include "nodes/Material.h"
 #include "nodes/SkinnedVertex.h"
 #include "scene/CSceneLoader.h"
+#include "scene/SceneFileTest.h"
 #include "skeleton/FrameTree.h"
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,23 +29,9 @@ const std::string kTriangle =
     "\tsetAttr -s 3 \".ed[0:2]\"  0 1 0 1 2 0 2 0 0;\n"
     "\tsetAttr -s 1 -ch 3 \".fc[0]\" -type \"polyFaces\" \n\t\tf 3 0 1 2;\n";
 
-class MayaFormsLoad : public ::testing::Test {
+class MayaFormsLoad : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("quorlin-mayaforms-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
-    HRESULT Load(const std::string& text) {
-        const fs::path path = folder / "scene.ma";
-        std::ofstream(path, std::ios::binary) << text;
-        return loader.Load(&device, BytesToWide(path.string()).c_str());
-    }
+    HRESULT Load(const std::string& text) { return LoadText(text); }
     std::vector<SkinnedVertex> Vertices(int mesh) const {
         const std::vector<BYTE>& bytes = loader.meshes[mesh]->Vertices();
         std::vector<SkinnedVertex> out(bytes.size() / sizeof(SkinnedVertex));
@@ -70,10 +52,6 @@ protected:
         return out;
     }
     SceneFrame* Frame(const char* name) const { return FindFrame(loader.rootFrame, BytesToWide(name)); }
-
-    fs::path folder;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 TEST_F(MayaFormsLoad, CompactWeightsGiveTheSameSkinAsThePerVertexForm) {

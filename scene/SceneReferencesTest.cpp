@@ -4,15 +4,14 @@
 #include "scene/SceneReferences.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "gfx/Device.h"
 #include "nodes/Material.h"
 #include "scene/CSceneLoader.h"
+#include "scene/SceneFileTest.h"
 #include "skeleton/FrameWalk.h"
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
@@ -21,24 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class References : public ::testing::Test {
+class References : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() / ("quorlin-refs-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
-    fs::path Write(const std::string& relative, const std::string& text) {
-        fs::path path = folder / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    HRESULT Load(const fs::path& scene) { return loader.Load(&device, BytesToWide(scene.string()).c_str()); }
+    HRESULT Load(const fs::path& scene) { return LoadFile(scene); }
     SceneFrame* Frame(const std::string& name) {
         SceneFrame* found = nullptr;
         if (loader.rootFrame == nullptr) return nullptr;
@@ -53,10 +37,6 @@ protected:
             if (r.nameSpace == nameSpace) return &r;
         return nullptr;
     }
-
-    fs::path folder;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 const char* kTriangle =

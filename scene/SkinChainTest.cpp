@@ -2,11 +2,8 @@
 // reaches it, from the cluster's input geometry, with the cluster's bind matrices; bones each once;
 // intermediate shapes and what Maya hides not drawn.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,11 +11,10 @@
 #include "gfx/Mesh.h"
 #include "nodes/SkinnedVertex.h"
 #include "scene/CSceneLoader.h"
+#include "scene/SceneFileTest.h"
 #include "skeleton/MeshSkin.h"
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,21 +42,10 @@ std::string Joint(const std::string& name, const std::string& parent, float y, f
     return text;
 }
 
-class SkinChain : public ::testing::Test {
+class SkinChain : public SceneFileTest {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() / ("quorlin-skinchain-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
     void Load(const std::string& text) {
-        const fs::path path = folder / "s.ma";
-        std::ofstream(path, std::ios::binary) << text;
-        ASSERT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK);
+        ASSERT_EQ(LoadText(text, "s.ma"), S_OK);
         loader.UpdateAnimation(0);
     }
     std::vector<SkinnedVertex> Vertices(int mesh) const {
@@ -101,10 +86,6 @@ protected:
         const int bone = skin.bones[v.blendIndices[best]];
         return bone >= 0 ? loader.boneFrames[bone]->Name : "";
     }
-
-    fs::path folder;
-    IDirect3DDevice9 device;
-    CSceneLoader loader;
 };
 
 TEST_F(SkinChain, TwoClustersShareTheirJointsAndEachDeformsItsOwnMesh) {

@@ -182,17 +182,6 @@ int RunShell(const std::string& command, const std::vector<std::string>& env, do
     return RunProcess({"/bin/sh", "-c", command}, env, "", timeoutSeconds).exitCode;
 }
 
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/quorlin-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 bool ReadPicture(const std::string& path, Picture* picture, std::string* error) {
     *picture = Picture{};
     auto input = OIIO::ImageInput::open(path);

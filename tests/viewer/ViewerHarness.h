@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 // An Xvfb server on a display number it chose itself (so parallel tests never collide).
 class XvfbServer {
 public:
@@ -61,20 +63,6 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector
 
 // Runs a shell command line with the given environment; its exit code.
 int RunShell(const std::string& command, const std::vector<std::string>& env, double timeoutSeconds);
-
-// A fresh empty folder under the system's temporary folder, removed by the destructor.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 struct Picture {
     int width = 0, height = 0;
