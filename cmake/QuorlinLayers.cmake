@@ -1,10 +1,10 @@
 # The folder libraries' graph, checked. quorlin_layer_graph() (called once every target exists):
 #  - fails the configuration when the declared links of the libraries form a cycle;
-#  - writes, per library, its sources and every library it reaches through its links, for the
-#    FolderLayers test (cmake/QuorlinLayerCheck.cmake), which fails when a library's file includes
-#    a header of a library that it does not reach, header-only uses included.
-# Tests (*Test.cpp, *Test*.h) and the tests/ and bench/ folders are clients of every library and
-# are not checked.
+#  - writes, per library and per folder test executable, its sources and every library it reaches
+#    through its links, for the FolderLayers test (cmake/QuorlinLayerCheck.cmake), which fails when
+#    a file includes a header of a library that its target does not reach, header-only uses included.
+# A folder's tests may use any library that their executable links; the tests/ and bench/ folders
+# are clients of every library and are not checked.
 
 # The quorlin_ libraries that target links, directly or through others, into the variable out.
 function(quorlin_reached_libraries target out)
@@ -27,15 +27,22 @@ function(quorlin_reached_libraries target out)
 endfunction()
 
 function(quorlin_layer_graph)
-  set(libraries ${ARGN})
-  set(text "# Written by cmake/QuorlinLayers.cmake: the folder libraries, their sources and reach.\n")
-  string(APPEND text "set(LAYER_LIBRARIES ${libraries})\n")
-  foreach(lib ${libraries})
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "LIBRARIES;TESTS")
+  set(text "# Written by cmake/QuorlinLayers.cmake: the folder libraries and tests, their sources and reach.\n")
+  string(APPEND text "set(LAYER_LIBRARIES ${arg_LIBRARIES})\n")
+  string(APPEND text "set(LAYER_TESTS ${arg_TESTS})\n")
+  foreach(lib ${arg_LIBRARIES} ${arg_TESTS})
     quorlin_reached_libraries(${lib} reached)
     if(lib IN_LIST reached)
       message(FATAL_ERROR "${lib} reaches itself through its links: the folder libraries form a cycle")
     endif()
-    get_target_property(sources ${lib} SOURCES)
+    get_target_property(listed ${lib} SOURCES)
+    get_target_property(folder ${lib} SOURCE_DIR)
+    set(sources "")
+    foreach(source ${listed})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+      list(APPEND sources ${source})
+    endforeach()
     string(APPEND text "set(LAYER_${lib}_REACHES ${reached})\n")
     string(APPEND text "set(LAYER_${lib}_SOURCES ${sources})\n")
   endforeach()
