@@ -1,32 +1,14 @@
 #include "framework/MediaSearch.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 
 #include "system/CurrentDirectory.h"
+#include "system/FilePaths.h"
 #include "system/TextConversion.h"
 
 namespace {
-
-bool IsFile(const std::u16string& path) {
-    struct stat st;
-    return !path.empty() && stat(WideToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::u16string ParentOf(const std::u16string& dir) {
-    size_t cut = dir.find_last_of(u'/');
-    if (cut == std::u16string::npos) return u"";
-    if (cut == 0) return u"/";
-    return dir.substr(0, cut);
-}
-
-std::u16string Join(const std::u16string& dir, const std::u16string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == u'/') return dir + name;
-    return dir + u'/' + name;
-}
 
 std::u16string ExecutablePath() {
     std::vector<char> buffer(PATH_MAX + 1);
@@ -39,27 +21,27 @@ std::u16string ExecutablePath() {
 void AddAncestors(std::vector<std::u16string>& out, std::u16string dir, const std::u16string& name) {
     while (!dir.empty() && dir != u"/") {
         out.push_back(Join(dir, name));
-        dir = ParentOf(dir);
+        dir = ParentFolder(dir);
     }
 }
 
-}  // namespace
-
-HRESULT DXUTFindDXSDKMediaFileCch(std::u16string* path, const std::u16string& name) {
+// The search, with relative places taken from folder (the current directory when folder is empty);
+// a relative answer is relative to the same.
+HRESULT Search(std::u16string* path, const std::u16string& name, const std::u16string& folder) {
     *path = name;
     if (name.empty()) return DXUTERR_MEDIANOTFOUND;
-    if (IsFile(name)) return S_OK;
+    if (IsRegularFile(FromFolder(folder, name))) return S_OK;
     if (name.front() == u'/') return DXUTERR_MEDIANOTFOUND;
 
     std::u16string exe = ExecutablePath();
-    std::u16string exeDir = ParentOf(exe);
+    std::u16string exeDir = ParentFolder(exe);
     std::u16string exeName = exe.substr(exe.find_last_of(u'/') + 1);
     size_t dot = exeName.find_last_of(u'.');
     if (dot != std::u16string::npos && dot > 0) exeName.resize(dot);
-    std::u16string exeParent = ParentOf(exeDir);
-    std::u16string exeGrandparent = ParentOf(exeParent);
-    std::u16string cwd;
-    GetCurrentDirectoryW(&cwd);
+    std::u16string exeParent = ParentFolder(exeDir);
+    std::u16string exeGrandparent = ParentFolder(exeParent);
+    std::u16string from = folder;
+    if (from.empty()) GetCurrentDirectoryW(&from);
 
     std::vector<std::u16string> candidates;
     for (const std::u16string& leaf : {name, u"media/" + name}) {
@@ -75,11 +57,11 @@ HRESULT DXUTFindDXSDKMediaFileCch(std::u16string* path, const std::u16string& na
         }
     }
     for (const std::u16string& leaf : {name, u"media/" + name}) {
-        AddAncestors(candidates, cwd, leaf);
+        AddAncestors(candidates, from, leaf);
         AddAncestors(candidates, exeDir, leaf);
     }
     for (const std::u16string& candidate : candidates) {
-        if (IsFile(candidate)) {
+        if (IsRegularFile(FromFolder(folder, candidate))) {
             *path = candidate;
             return S_OK;
         }
@@ -87,10 +69,18 @@ HRESULT DXUTFindDXSDKMediaFileCch(std::u16string* path, const std::u16string& na
     return DXUTERR_MEDIANOTFOUND;
 }
 
+}  // namespace
+
+HRESULT DXUTFindDXSDKMediaFileCch(std::u16string* path, const std::u16string& name) { return Search(path, name, u""); }
+
+HRESULT DXUTFindMediaFileFrom(std::u16string* path, const std::u16string& name, const std::u16string& folder) {
+    return Search(path, name, folder);
+}
+
 std::vector<std::u16string> DXUTProgramFileFolders() {
-    std::u16string exeDir = ParentOf(ExecutablePath());
+    std::u16string exeDir = ParentFolder(ExecutablePath());
     if (exeDir.empty()) return {};
-    std::u16string exeParent = ParentOf(exeDir);
+    std::u16string exeParent = ParentFolder(exeDir);
     return {exeDir, Join(exeParent, kProgramDataFolder)};
 }
 
@@ -98,7 +88,7 @@ HRESULT DXUTFindProgramFile(std::u16string* path, const std::u16string& name) {
     if (!name.empty() && name.find(u'/') == std::u16string::npos) {
         for (const std::u16string& folder : DXUTProgramFileFolders()) {
             std::u16string candidate = Join(folder, name);
-            if (IsFile(candidate)) {
+            if (IsRegularFile(candidate)) {
                 *path = candidate;
                 return S_OK;
             }

@@ -14,6 +14,11 @@ constexpr HRESULT DXUTERR_MEDIANOTFOUND = static_cast<HRESULT>(0x80040903u);
 // name itself. A name that names an existing file is answered unchanged.
 HRESULT DXUTFindDXSDKMediaFileCch(std::u16string* path, const std::u16string& name);
 
+// The same search with folder (absolute) in place of the current folder: the places that the search
+// takes from the current folder are taken from folder, and a relative answer is relative to it.
+// The current directory is neither read nor changed.
+HRESULT DXUTFindMediaFileFrom(std::u16string* path, const std::u16string& name, const std::u16string& folder);
+
 // The folder of the program's own data installed with it: "../share/quorlin" beside the folder of
 // the executable (<prefix>/bin/quorlin finds <prefix>/share/quorlin). Relative to the executable's
 // folder, for the install rules and for tests.

@@ -42,6 +42,7 @@
 #include "skeleton/FrameTree.h"
 #include "skeleton/Palette.h"
 #include "system/CurrentDirectory.h"
+#include "system/FilePaths.h"
 #include "system/ParallelFor.h"
 #include "system/TextConversion.h"
 
@@ -107,10 +108,8 @@ HRESULT CSceneLoader::Load(IDirect3DDevice9* newDevice, const char16_t* fileName
 }
 
 HRESULT CSceneLoader::Load(IDirect3DDevice9* newDevice, const std::filesystem::path& file) {
-    // Out of memory anywhere in the load is an answer: what was made is released, the loader is
-    // left empty and the current directory as it was.
-    std::u16string previous;
-    bool remembered = false;
+    // Out of memory anywhere in the load is an answer: what was made is released and the loader is
+    // left empty.
     try {
         Clear();
         device = newDevice;
@@ -124,17 +123,13 @@ HRESULT CSceneLoader::Load(IDirect3DDevice9* newDevice, const std::filesystem::p
         }
         if (FAILED(hr)) return hr;
 
-        // The media search looks in the current directory first, so the scene's folder becomes it
-        // while the textures are found.
-        remembered = GetCurrentDirectoryW(&previous);
-        if (!sceneFolder.empty()) SetCurrentDirectoryW(sceneFolder);
-        LoadTextures();
-        if (remembered) SetCurrentDirectoryW(previous);
-        remembered = false;
-        AssembleTextures(materials, &scene_);
+        // Textures are looked for from the scene's folder, named to the decoder by their whole path;
+        // the current directory is not touched.
+        std::vector<std::u16string> foundPaths;
+        LoadTextures(&foundPaths);
+        AssembleTextures(materials, foundPaths, &scene_);
         return S_OK;
     } catch (const std::bad_alloc&) {
-        if (remembered) SetCurrentDirectoryW(previous);
         Clear();
         status_.result = E_OUTOFMEMORY;
         status_.reason = LoadStatus::Reason::kOutOfMemory;
@@ -142,12 +137,13 @@ HRESULT CSceneLoader::Load(IDirect3DDevice9* newDevice, const std::filesystem::p
     }
 }
 
-void CSceneLoader::LoadTextures() {
+void CSceneLoader::LoadTextures(std::vector<std::u16string>* foundPaths) {
     // Per texture name, the first material that bears it: later ones share its texture object. Names
     // that lead to the same file share one texture too, decoded once.
     std::unordered_map<std::u16string_view, int> firstWithName;
     SceneTextures textures(device, textureBudget);
     std::u16string path;
+    foundPaths->assign(static_cast<size_t>(materials.GetSize()), std::u16string());
     for (int k = 0; k < materials.GetSize(); ++k) {
         Material* material = materials[k];
         if (material == nullptr) continue;
@@ -160,7 +156,10 @@ void CSceneLoader::LoadTextures() {
         }
         material->texture = nullptr;
         // A texture that is nowhere, or does not decode, leaves the material without one.
-        if (FindTextureFile(name, sceneFolder, &path)) material->texture = textures.Get(path, name);
+        if (FindTextureFile(name, sceneFolder, &path)) {
+            material->texture = textures.Get(FromFolder(sceneFolder, path), name);
+            (*foundPaths)[static_cast<size_t>(k)] = path;
+        }
     }
 }
 

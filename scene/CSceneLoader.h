@@ -105,12 +105,13 @@ private:
     // file's whole graph (every node, assignment and connection), alive for the length of the passes.
     HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph);
     HRESULT ParseFile(const std::filesystem::path& file);
-    void LoadTextures();
+    // foundPaths[k]: where material k's image was found (relative to sceneFolder when relative).
+    void LoadTextures(std::vector<std::u16string>* foundPaths);
 
     Scene scene_;
     LoadStatus status_;
     // The absolute folder of the scene file last parsed, at whatever length (sceneDirectory holds
-    // its first 258 units); the current directory while textures load.
+    // its first 258 units); textures are looked for from it.
     std::u16string sceneFolder;
     // Set when Parse has built a whole scene: only then do subsets without material draw.
     bool defaultMaterialInUse = false;

@@ -298,6 +298,39 @@ TEST_F(Loader, TextureSearchOrder) {
     }
 }
 
+TEST_F(Loader, TexturesComeFromTheScenesFolderWhateverTheCurrentDirectory) {
+    // The same names beside the scene and in the current directory: only the scene's own count,
+    // and the current directory is never changed, during the load or after it.
+    WriteImage("scene/t.png", 3);
+    WriteImage("elsewhere/t.png", 5);
+    WriteImage("elsewhere/u.png", 7);
+    const fs::path scene = Write("scene/s.ma", MaterialsWithTextures({"t.png", "u.png"}));
+    struct Seen {
+        std::vector<std::string> paths;
+        int width = 0;
+        bool second = false;
+    };
+    auto loadFrom = [&](const fs::path& current) {
+        EXPECT_TRUE(SetCurrentDirectoryW(Wide(current)));
+        EXPECT_EQ(loader.Load(&device, Wide(scene).c_str()), S_OK);
+        EXPECT_EQ(CurrentDirectory(), Wide(current));
+        Seen seen;
+        for (const Scene::Texture& t : loader.GetScene().textures) seen.paths.push_back(t.path.string());
+        if (loader.materials.GetSize() == 2) {
+            seen.width = loader.materials[0]->texture != nullptr ? loader.materials[0]->texture->Width() : 0;
+            seen.second = loader.materials[1]->texture != nullptr;
+        }
+        return seen;
+    };
+    const Seen fromElsewhere = loadFrom(folder / "elsewhere");
+    const Seen fromScene = loadFrom(folder / "scene");
+    EXPECT_EQ(fromElsewhere.width, 3);
+    EXPECT_FALSE(fromElsewhere.second);
+    EXPECT_EQ(fromElsewhere.paths, fromScene.paths);
+    EXPECT_EQ(fromElsewhere.width, fromScene.width);
+    EXPECT_EQ(fromElsewhere.second, fromScene.second);
+}
+
 TEST_F(Loader, RelativeSceneNamesAndLongFolders) {
     // A scene named relative to the current directory: textures are found beside it all the same.
     WriteImage("rel/t.png", 3);

@@ -140,7 +140,8 @@ void AssembleScene(const SceneFrame* root, const GrowableArray<ID3DXMesh*>& mesh
     }
 }
 
-void AssembleTextures(const GrowableArray<Material*>& materials, Scene* scene) {
+void AssembleTextures(const GrowableArray<Material*>& materials, const std::vector<std::u16string>& foundPaths,
+                      Scene* scene) {
     std::unordered_map<const IDirect3DTexture9*, int> number;
     for (int k = 0; k < materials.GetSize() && k < static_cast<int>(scene->materials.size()); ++k) {
         const IDirect3DTexture9* texture = materials[k] != nullptr ? materials[k]->texture : nullptr;
@@ -151,7 +152,8 @@ void AssembleTextures(const GrowableArray<Material*>& materials, Scene* scene) {
         auto [it, isNew] = number.try_emplace(texture, static_cast<int>(scene->textures.size()));
         if (isNew) {
             Scene::Texture t;
-            t.path = WideToBytes(texture->SourcePath());
+            t.path = static_cast<size_t>(k) < foundPaths.size() ? WideToBytes(foundPaths[static_cast<size_t>(k)])
+                                                                : WideToBytes(texture->SourcePath());
             t.width = texture->Width();
             t.height = texture->Height();
             scene->textures.push_back(std::move(t));

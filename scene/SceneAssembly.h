@@ -21,6 +21,9 @@ void AssembleScene(const SceneFrame* root, const GrowableArray<ID3DXMesh*>& mesh
                    const std::vector<MeshInfo>& unbuiltShapes, Scene* scene);
 
 // Fills scene's textures from the textures the materials hold (one entry per texture object, in
-// the order of the first material that holds it) and each material's texture index.
-void AssembleTextures(const GrowableArray<Material*>& materials, Scene* scene);
+// the order of the first material that holds it) and each material's texture index. foundPaths[k]
+// is where the texture search found material k's image (relative ones relative to the scene's
+// folder): the path of the entry that material k's texture opens.
+void AssembleTextures(const GrowableArray<Material*>& materials, const std::vector<std::u16string>& foundPaths,
+                      Scene* scene);
 

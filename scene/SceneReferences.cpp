@@ -16,7 +16,7 @@
 #include <unordered_map>
 
 #include "scene/MayaBinaryHeader.h"
-#include "scene/ScenePaths.h"
+#include "system/FilePaths.h"
 #include "system/TextConversion.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/MediaSearch.h"
-#include "scene/ScenePaths.h"
+#include "system/FilePaths.h"
 #include "system/TextConversion.h"
 
 namespace {
@@ -129,7 +129,7 @@ bool FindTextureFile(std::u16string_view name, const std::u16string& sceneFolder
     std::u16string found;
     // Every place of the media search holds the same last part, so its extension decides for all;
     // the media search itself answers only regular files.
-    if (HasImageExtension(last) && SUCCEEDED(DXUTFindDXSDKMediaFileCch(&found, std::u16string(last)))) {
+    if (HasImageExtension(last) && SUCCEEDED(DXUTFindMediaFileFrom(&found, std::u16string(last), sceneFolder))) {
         *path = found;
         return true;
     }

@@ -1,21 +1,22 @@
 // The open-file dialog over GTK 3's file chooser: filters from the record, the custom filter in front
 // when it differs from the listed ones, a missing file is
-// refused with a message while the chooser stays open, and a choice sets the current directory.
+// refused with a message while the chooser stays open, and a choice is where the next opening starts.
 #include "system/OpenFileDialog.h"
 
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
 #include "system/CurrentDirectory.h"
+#include "system/FilePaths.h"
 #include "system/TextConversion.h"
 
 namespace {
 
-bool IsRegularFile(const std::u16string& path) {
-    struct stat st {};
-    return stat(WideToBytes(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// The folder of the last file chosen: the next opening starts there. Empty before the first choice.
+std::u16string& ChosenFolder() {
+    static std::u16string folder;
+    return folder;
 }
 
 std::u16string BaseName(const std::u16string& path) {
@@ -113,6 +114,12 @@ std::u16string OpenFileResolveName(const std::u16string& path, const char16_t* d
     return path;
 }
 
+std::u16string OpenFileDialogFolder() {
+    if (!ChosenFolder().empty()) return ChosenFolder();
+    std::u16string current;
+    return GetCurrentDirectoryW(&current) ? current : std::u16string();
+}
+
 bool GetOpenFileNameW(OPENFILENAMEW* record) {
     if (!record || record->lStructSize != sizeof(OPENFILENAMEW)) return false;
     static bool initialised = false, usable = false;
@@ -128,8 +135,8 @@ bool GetOpenFileNameW(OPENFILENAMEW* record) {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    std::u16string cwd;
-    if (GetCurrentDirectoryW(&cwd)) gtk_file_chooser_set_current_folder(chooser, WideToBytes(cwd).c_str());
+    const std::u16string start = OpenFileDialogFolder();
+    if (!start.empty()) gtk_file_chooser_set_current_folder(chooser, WideToBytes(start).c_str());
 
     // The filters: the custom one first when its pattern is not one of the listed ones.
     std::vector<Filter> filters;
@@ -199,7 +206,7 @@ bool GetOpenFileNameW(OPENFILENAMEW* record) {
                           record->lpstrCustomFilter + customDescription.size() + 1);
                 record->lpstrCustomFilter[customDescription.size() + 1 + activePattern.size()] = 0;
             }
-            SetCurrentDirectoryW(Folder(path));
+            ChosenFolder() = Folder(path);
         }
     }
     gtk_widget_destroy(dialog);

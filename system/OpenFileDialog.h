@@ -1,6 +1,7 @@
 // The system's open-file dialog (GTK 3), driven by a dialog record in the shape the viewer fills:
 // a filter list, a custom filter that remembers the pattern in force, a default extension, and the
-// rule that the chosen file must exist. A choice makes the file's folder the current directory.
+// rule that the chosen file must exist. A choice answers the file's whole path (lpstrFile) and makes
+// its folder the one the next opening starts in; the process's current directory is not changed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +35,9 @@ struct OPENFILENAMEW {
 // Shows the dialog modally (GTK is initialised on first use). True when the user chose a file; false
 // when they cancelled, when no dialog can be shown, or when a result does not fit its buffer.
 bool GetOpenFileNameW(OPENFILENAMEW* record);
+
+// The folder the dialog starts in: that of the file last chosen, before any choice the current one.
+std::u16string OpenFileDialogFolder();
 
 // ---- The rules of the dialog, without the dialog ----
 

@@ -282,7 +282,8 @@ bool RunScripted(Script& script, OPENFILENAMEW* record) {
 }
 
 // The dialog on a display: typing a name without extension opens the .ma file, the filter in force is
-// remembered and the file's folder becomes current; cancelling answers false and changes nothing.
+// remembered, the file's folder is where the next opening starts and the current directory stays
+// as it was; cancelling answers false and changes nothing.
 TEST(OpenFileDialog, ChoosesThroughGtk) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
     std::string display;
@@ -341,7 +342,8 @@ TEST(OpenFileDialog, ChoosesThroughGtk) {
     EXPECT_EQ(std::u16string(customFilter), u"maya ascii format {*.ma}");
     EXPECT_EQ(std::u16string(customFilter + 25), u"*.ma");
     ASSERT_TRUE(GetCurrentDirectoryW(&now));
-    EXPECT_EQ(WideToBytes(now) + "/", folder);
+    EXPECT_EQ(WideToBytes(now), dir.string());
+    EXPECT_EQ(WideToBytes(OpenFileDialogFolder()) + "/", folder);
 
     // A custom filter kept from an earlier choice is the one the dialog starts with; the filter in
     // force at a choice is kept for the next opening.

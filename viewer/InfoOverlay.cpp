@@ -12,7 +12,7 @@
 #include "scene/TextureSearch.h"
 #include "skeleton/FrameWalk.h"
 #include "skeleton/SceneFrame.h"
-#include "system/CurrentDirectory.h"
+#include "system/FilePaths.h"
 #include "system/TextConversion.h"
 
 SceneSummary SummariseScene(const CSceneLoader& scene, const std::filesystem::path& scenePath) {
@@ -33,10 +33,6 @@ SceneSummary SummariseScene(const CSceneLoader& scene, const std::filesystem::pa
     std::set<std::u16string> names;
     std::error_code error;
     const std::u16string folder = BytesToWide(std::filesystem::absolute(scenePath, error).parent_path().string());
-    // The texture search starts in the current directory, which is the scene's folder while it runs.
-    std::u16string previous;
-    const bool remembered = GetCurrentDirectoryW(&previous);
-    SetCurrentDirectoryW(folder);
     for (const Material* material : scene.materials) {
         if (material == nullptr || material->textureFile[0] == 0) continue;
         const std::u16string name(material->textureFile);
@@ -48,9 +44,8 @@ SceneSummary SummariseScene(const CSceneLoader& scene, const std::filesystem::pa
             s.warnings.push_back("texture not found: " + WideToBytes(name));
         }
         std::u16string path;
-        if (FindTextureFile(name, folder, &path)) s.textureFiles.emplace_back(WideToBytes(path));
+        if (FindTextureFile(name, folder, &path)) s.textureFiles.emplace_back(WideToBytes(FromFolder(folder, path)));
     }
-    if (remembered) SetCurrentDirectoryW(previous);
     return s;
 }
 

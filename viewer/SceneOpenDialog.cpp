@@ -1,6 +1,9 @@
 // The open-file dialog of the load button, through the system's dialog record.
 #include "viewer/SceneOpenDialog.h"
 
+#include <climits>
+#include <vector>
+
 #include "system/OpenFileDialog.h"
 
 bool ShowSceneOpenDialog(OpenFileDialogState* state, std::u16string* path) {
@@ -11,11 +14,15 @@ bool ShowSceneOpenDialog(OpenFileDialogState* state, std::u16string* path) {
     record.lpstrCustomFilter = state->customFilter;
     record.nMaxCustFilter = sizeof(state->customFilter) / sizeof(state->customFilter[0]);
     record.nFilterIndex = 0;
+    // The whole path goes to the loader; the name without its folder is kept as before.
+    std::vector<char16_t> file(PATH_MAX, u'\0');
+    record.lpstrFile = file.data();
+    record.nMaxFile = static_cast<std::uint32_t>(file.size());
     record.lpstrFileTitle = state->fileName;
     record.nMaxFileTitle = sizeof(state->fileName) / sizeof(state->fileName[0]);
     record.lpstrDefExt = u"ma";
     record.Flags = OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameW(&record)) return false;
-    *path = state->fileName;
+    *path = file.data();
     return !path->empty();
 }

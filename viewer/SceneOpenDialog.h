@@ -5,6 +5,6 @@
 
 #include "viewer/ViewerApp.h"
 
-// True with the chosen file's name (without its folder; the dialog made that folder the current
-// directory), false when the user cancelled or the dialog failed.
+// True with the chosen file's whole path (state->fileName receives its name without the folder),
+// false when the user cancelled or the dialog failed. The current directory is not changed.
 bool ShowSceneOpenDialog(OpenFileDialogState* state, std::u16string* path);

@@ -1,4 +1,4 @@
-#include "scene/ScenePaths.h"
+#include "system/FilePaths.h"
 
 #include <sys/stat.h>
 
@@ -21,4 +21,9 @@ std::u16string Join(const std::u16string& folder, std::u16string_view name) {
     if (path.empty() || path.back() != u'/') path += u'/';
     path += name;
     return path;
+}
+
+std::u16string FromFolder(const std::u16string& folder, const std::u16string& path) {
+    if (folder.empty() || (!path.empty() && path.front() == u'/')) return path;
+    return Join(folder, path);
 }
