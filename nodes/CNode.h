@@ -40,6 +40,13 @@ public:
     virtual void ConnectInput(CNode* source, std::u16string_view attribute, std::u16string_view sourceAttribute) {
         (void)source; (void)attribute; (void)sourceAttribute;
     }
+    // The file's linear and angular units where the node is declared, before any value reaches it:
+    // centimetres in one linear unit and degrees in one angular unit. A node that takes distances
+    // (translations, pivots, translation keys) or angles (rotations, rotation keys) converts them to
+    // centimetres and degrees as they arrive; matrices and mesh points are centimetres already.
+    virtual void SetValueUnits(double centimetresPerUnit, double degreesPerUnit) {
+        (void)centimetresPerUnit; (void)degreesPerUnit;
+    }
     virtual void AddVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
     virtual void AddEdge(int first, int second, int flag) { (void)first; (void)second; (void)flag; }
     virtual void AddUV(float u, float v) { (void)u; (void)v; }
@@ -101,8 +108,12 @@ public:
     virtual void SetTangentType(int type) { (void)type; }
     // ".wgt": whether the curve's fixed tangents are weighted (their length shapes the curve).
     virtual void SetWeightedTangents(bool weighted) { (void)weighted; }
+    // ".pre" (post false) or ".pst" (post true): how a curve goes on beyond its keys, by Maya's number.
+    virtual void SetInfinity(bool post, int type) { (void)post; (void)type; }
     // The node's key list (owned by it), or null.
     virtual const GrowableArray<AnimKey>* GetKeys() { return nullptr; }
+    // How the curve whose keys GetKeys answers goes on beyond them; constant on both sides by default.
+    virtual CurveInfinity GetInfinity() { return {}; }
 
     // The file's bytes between the flag's quotes. Both stay empty (not merely "") when the
     // createNode statement did not give them.

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Key indices beyond this are not believed: a damaged index must not grow the tangent table.
 constexpr int kMaxTangentIndex = 1 << 22;
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 
 // The slope between two keys, 0 when they share a time.
 double SlopeBetween(const AnimKey& a, const AnimKey& b) {
@@ -20,19 +23,30 @@ bool NearlyEqual(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::ma
 
 }  // namespace
 
-CNodeAnimCurve::CNodeAnimCurve() = default;
+CNodeAnimCurve::CNodeAnimCurve(Output output) : output_(output) {}
 
 CNodeAnimCurve::~CNodeAnimCurve() { keys.RemoveAll(); }
 
+void CNodeAnimCurve::SetValueUnits(double centimetresPerUnit, double degreesPerUnit) {
+    valuePerUnit_ = output_ == Output::kDistance ? centimetresPerUnit : output_ == Output::kAngle ? degreesPerUnit : 1.0;
+}
+
+float CNodeAnimCurve::KeptValue(float value) const {
+    // A file in Maya's default units keeps its numbers exactly.
+    if (valuePerUnit_ == 1.0) return value;
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(static_cast<double>(value) * valuePerUnit_, -limit, limit));
+}
+
 void CNodeAnimCurve::AddKey(std::uint32_t time, float value) {
     // An allocation failure drops the key; the list keeps what it had.
-    (void)keys.Add(AnimKey{time, value});
+    (void)keys.Add(AnimKey{time, KeptValue(value)});
     resolved_ = false;
 }
 
 void CNodeAnimCurve::AddKeyAt(float time, float value) {
     const std::int32_t whole = RoundKeyTime(time);
-    AnimKey key{static_cast<std::uint32_t>(whole), value};
+    AnimKey key{static_cast<std::uint32_t>(whole), KeptValue(value)};
     const double offset = static_cast<double>(time) - whole;
     key.frameOffset = std::isfinite(offset) && std::fabs(offset) <= 0.5 ? static_cast<float>(offset) : 0.0f;
     (void)keys.Add(key);
@@ -57,6 +71,14 @@ void CNodeAnimCurve::SetKeyTangent(KeyTangent part, int index, float value) {
 void CNodeAnimCurve::SetTangentType(int type) {
     if (type > 0) tangentType_ = type;
     resolved_ = false;
+}
+
+void CNodeAnimCurve::SetInfinity(bool post, int type) {
+    if (type != kInfinityConstant && type != kInfinityLinear && type != kInfinityCycle &&
+        type != kInfinityCycleOffset && type != kInfinityOscillate) {
+        return;
+    }
+    (post ? infinity_.post : infinity_.pre) = static_cast<CurveInfinityType>(type);
 }
 
 void CNodeAnimCurve::SetWeightedTangents(bool weighted) {
@@ -106,7 +128,11 @@ void CNodeAnimCurve::ResolveTangents() {
                 case kTangentFixed: {
                     const bool written = side == 0 ? t.inXWritten && t.inYWritten : t.outXWritten && t.outYWritten;
                     if (!written) return smooth;
-                    const double x = side == 0 ? t.inX : t.outX, y = side == 0 ? t.inY : t.outY;
+                    // y is in Maya's internal unit of the curve's values: centimetres (what a
+                    // distance curve keeps) or, for an angle curve, radians, whatever unit the file
+                    // writes its keys in.
+                    const double x = side == 0 ? t.inX : t.outX;
+                    const double y = (side == 0 ? t.inY : t.outY) * (output_ == Output::kAngle ? kDegreesPerRadian : 1.0);
                     if (!(x > 1e-9)) return 0.0;  // a vertical or backward tangent: held flat
                     // A weighted tangent's length sets its handle: a third of the tangent vector.
                     if (weighted_) *handle = static_cast<float>(x / 3.0);

@@ -2,6 +2,8 @@
 // load, becomes one SceneFrame hung under its parent's frame.
 #include "nodes/CNodeJoint.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include "gfx/D3DXFrame.h"
@@ -29,6 +31,14 @@ D3DXVECTOR3 Radians(float x, float y, float z) {
     return D3DXVECTOR3(x * kRadiansPerDegree, y * kRadiansPerDegree, z * kRadiansPerDegree);
 }
 
+// A value in a file unit of size perUnit (centimetres or degrees), in the unit of size 1. A file in
+// Maya's default units keeps its numbers exactly.
+float InUnit(float value, double perUnit) {
+    if (perUnit == 1.0) return value;
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(static_cast<double>(value) * perUnit, -limit, limit));
+}
+
 }  // namespace
 
 CNodeJoint::CNodeJoint(bool isJoint) : joint(isJoint), segmentScaleCompensate(isJoint) {
@@ -43,38 +53,56 @@ void CNodeJoint::ConnectInput(CNode* source, std::u16string_view attribute, std:
     channelSourcePlugs[c] = std::u16string(sourceAttribute);
 }
 
-const GrowableArray<AnimKey>* CNodeJoint::ChannelKeys(int channel, int depth) {
+CNode* CNodeJoint::ChannelCurve(int channel, int depth) {
     if (channel < 0 || channel >= kChannels || depth > kMaxChannelChain) return nullptr;
     CNode* source = channelSources[channel];
     if (source == nullptr) return nullptr;
-    if (const GrowableArray<AnimKey>* keys = source->GetKeys()) return keys;
+    if (source->GetKeys() != nullptr) return source;
     // Another transform's channel ("joint1.ry" -> "joint2.ry"): this channel plays what that one plays.
     auto* other = dynamic_cast<CNodeJoint*>(source);
     if (other == nullptr) return nullptr;
-    return other->ChannelKeys(ChannelOf(channelSourcePlugs[channel]), depth + 1);
+    return other->ChannelCurve(ChannelOf(channelSourcePlugs[channel]), depth + 1);
 }
 
-void CNodeJoint::SetTranslate(float x, float y, float z) { translation = D3DXVECTOR3(x, y, z); }
+const GrowableArray<AnimKey>* CNodeJoint::ChannelKeys(int channel, int depth) {
+    CNode* curve = ChannelCurve(channel, depth);
+    return curve != nullptr ? curve->GetKeys() : nullptr;
+}
 
-void CNodeJoint::SetRotate(float x, float y, float z) { rotation = Radians(x, y, z); }
+void CNodeJoint::SetValueUnits(double centimetres, double degrees) {
+    centimetresPerUnit = centimetres;
+    degreesPerUnit = degrees;
+}
 
-void CNodeJoint::SetJointOrient(float x, float y, float z) { jointOrientation = Radians(x, y, z); }
+D3DXVECTOR3 CNodeJoint::Distance(float x, float y, float z) const {
+    return D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit));
+}
+
+D3DXVECTOR3 CNodeJoint::Angle(float x, float y, float z) const {
+    return Radians(InUnit(x, degreesPerUnit), InUnit(y, degreesPerUnit), InUnit(z, degreesPerUnit));
+}
+
+void CNodeJoint::SetTranslate(float x, float y, float z) { translation = Distance(x, y, z); }
+
+void CNodeJoint::SetRotate(float x, float y, float z) { rotation = Angle(x, y, z); }
+
+void CNodeJoint::SetJointOrient(float x, float y, float z) { jointOrientation = Angle(x, y, z); }
 
 void CNodeJoint::SetBindPose(const D3DXMATRIX& m) { bindPose = m; }
 
 void CNodeJoint::SetScale(float x, float y, float z) { scale = D3DXVECTOR3(x, y, z); }
 
-void CNodeJoint::SetRotatePivot(float x, float y, float z) { pivots.rotatePivot = D3DXVECTOR3(x, y, z); }
+void CNodeJoint::SetRotatePivot(float x, float y, float z) { pivots.rotatePivot = Distance(x, y, z); }
 
-void CNodeJoint::SetScalePivot(float x, float y, float z) { pivots.scalePivot = D3DXVECTOR3(x, y, z); }
+void CNodeJoint::SetScalePivot(float x, float y, float z) { pivots.scalePivot = Distance(x, y, z); }
 
-void CNodeJoint::SetRotatePivotTranslate(float x, float y, float z) { pivots.rotatePivotTranslate = D3DXVECTOR3(x, y, z); }
+void CNodeJoint::SetRotatePivotTranslate(float x, float y, float z) { pivots.rotatePivotTranslate = Distance(x, y, z); }
 
-void CNodeJoint::SetScalePivotTranslate(float x, float y, float z) { pivots.scalePivotTranslate = D3DXVECTOR3(x, y, z); }
+void CNodeJoint::SetScalePivotTranslate(float x, float y, float z) { pivots.scalePivotTranslate = Distance(x, y, z); }
 
 void CNodeJoint::SetShear(float xy, float xz, float yz) { pivots.shear = D3DXVECTOR3(xy, xz, yz); }
 
-void CNodeJoint::SetRotateAxis(float x, float y, float z) { pivots.rotateAxis = Radians(x, y, z); }
+void CNodeJoint::SetRotateAxis(float x, float y, float z) { pivots.rotateAxis = Angle(x, y, z); }
 
 void CNodeJoint::SetVisibility(bool shown) { visible = shown; }
 
@@ -117,7 +145,10 @@ void CNodeJoint::CreateFrame(SceneFrame* root, FrameNameIndex* index) {
     static constexpr FrameChannel kFrameChannel[kChannels] = {kChannelTX, kChannelTY, kChannelTZ, kChannelRX, kChannelRY,
                                                               kChannelRZ, kChannelSX, kChannelSY, kChannelSZ, kChannelV};
     for (int c = 0; c < kChannels; ++c) {
-        if (const GrowableArray<AnimKey>* keys = ChannelKeys(c)) made->keys[kFrameChannel[c]] = *keys;
+        CNode* curve = ChannelCurve(c);
+        if (curve == nullptr) continue;
+        if (const GrowableArray<AnimKey>* keys = curve->GetKeys()) made->keys[kFrameChannel[c]] = *keys;
+        made->infinity[kFrameChannel[c]] = curve->GetInfinity();
     }
 
     if (index != nullptr && index->Contains(root)) {

@@ -13,8 +13,10 @@ public:
     // source's plug sourceAttribute: an animation curve's keys, or another transform's channel (whose
     // own source is followed when the frame is made). A later connection to the channel replaces it.
     void ConnectInput(CNode* source, std::u16string_view attribute, std::u16string_view sourceAttribute) override;
+    void SetValueUnits(double centimetresPerUnit, double degreesPerUnit) override;
+    // Translations and pivots in the file's linear unit, centimetres kept.
     void SetTranslate(float x, float y, float z) override;
-    // Degrees in, radians kept.
+    // Angles in the file's angular unit (degrees unless it states radians), radians kept.
     void SetRotate(float x, float y, float z) override;
     void SetJointOrient(float x, float y, float z) override;
     void SetBindPose(const D3DXMATRIX& m) override;
@@ -37,6 +39,8 @@ public:
     // The keys that drive a channel: the curve's at the end of the chain of channels that feeds it,
     // or null when nothing keyed feeds it.
     const GrowableArray<AnimKey>* ChannelKeys(int channel, int depth = 0);
+    // The node whose keys those are (the animation curve), or null.
+    CNode* ChannelCurve(int channel, int depth = 0);
 
     // What drives each channel: the node and its plug (short name), or none.
     CNode* channelSources[kChannels] = {};
@@ -52,4 +56,11 @@ public:
     bool visible = true;
     bool segmentScaleCompensate;  // on for joints unless the file turns it off; transforms have none
     SceneFrame* frame = nullptr;  // the frame made by CreateFrame, once it is in the tree
+    double centimetresPerUnit = 1.0;  // the file's linear unit where the node is declared
+    double degreesPerUnit = 1.0;      // and its angular unit
+
+private:
+    // A triple of distances in the file's linear unit, in centimetres; of angles, in radians.
+    D3DXVECTOR3 Distance(float x, float y, float z) const;
+    D3DXVECTOR3 Angle(float x, float y, float z) const;
 };

@@ -290,6 +290,16 @@ void ReadTangentType(CTextInput& in, CNode& node, std::string_view, double) {
     if (read.status == NumberStatus::kOk && read.end == token.data() + token.size()) node.SetTangentType(type);
 }
 
+// ".pre", ".pst": how the curve goes on before its first key and after its last, an integer.
+template <bool Post>
+void ReadInfinity(CTextInput& in, CNode& node, std::string_view, double) {
+    std::string_view token;
+    if (!ReadSingleValue(in, &token)) return;
+    std::int32_t type = 0;
+    const NumberRead read = ParseInt(token.data(), token.data() + token.size(), &type);
+    if (read.status == NumberStatus::kOk && read.end == token.data() + token.size()) node.SetInfinity(Post, type);
+}
+
 // ".wgt": whether the curve's tangents are weighted.
 void ReadWeightedTangents(CTextInput& in, CNode& node, std::string_view, double) {
     std::string_view token;
@@ -350,6 +360,8 @@ constexpr AttributeRow kRows[] = {
     {".v", false, ReadBoolean<&CNode::SetVisibility>},
     {".ssc", false, ReadBoolean<&CNode::SetSegmentScaleCompensate>},
     {".wgt", false, ReadWeightedTangents},
+    {".pre", false, ReadInfinity<false>},
+    {".pst", false, ReadInfinity<true>},
 };
 
 // The row of a path token (double quotes included), or null.

@@ -246,7 +246,7 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
     if (size == 0) status_.reason = LoadStatus::Reason::kEmpty;
     else if (graph.NodeCount() == 0 && graph.AttributeCount() == 0 && graph.ConnectionCount() == 0)
         status_.reason = LoadStatus::Reason::kNoStatement;
-    hr = BuildScene(nodes, graph);
+    hr = BuildScene(nodes, graph, stated);
     if (hr == E_OUTOFMEMORY) status_.reason = LoadStatus::Reason::kOutOfMemory;
     if (text.Cut()) {
         // The file was truncated (or its storage failed) while it was read: what was read from it
@@ -270,9 +270,9 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
     return hr;
 }
 
-HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph) {
+HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units) {
     // Meshes that exist only as a primitive creator's output get its polygons first.
-    BuildHistoryMeshes(graph);
+    BuildHistoryMeshes(graph, units);
     rootFrame = CreateSceneFrame(u" < Root Frame > ");
     if (rootFrame == nullptr) return E_OUTOFMEMORY;
     D3DXMatrixIdentity(&rootFrame->TransformationMatrix);

@@ -17,6 +17,7 @@
 
 class CNode;
 class SceneGraph;
+struct SceneUnits;
 class IDirect3DDevice9;
 class ID3DXMesh;
 class ID3DXLine;
@@ -103,7 +104,8 @@ public:
 private:
     // The finishing passes over the nodes read from the file, in creation order. graph is the
     // file's whole graph (every node, assignment and connection), alive for the length of the passes.
-    HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph);
+    // units: what the file states, for the values that the finishing passes read from the graph.
+    HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units);
     HRESULT ParseFile(const std::filesystem::path& file);
     // foundPaths[k]: where material k's image was found (relative to sceneFolder when relative).
     void LoadTextures(std::vector<std::u16string>* foundPaths);

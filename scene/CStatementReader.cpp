@@ -61,8 +61,10 @@ bool CStatementReader::AddNode(CNode* node) {
 }
 
 void CStatementReader::ReadCurrentUnit() {
-    // "currentUnit -l centimeter -a degree -t film;": each flag with its value; the time unit is kept.
-    // Flags end at the first token that is no flag or at the statement's ";".
+    // "currentUnit -l centimeter -a degree -t film;": each flag with its value; the time, linear
+    // and angular units are kept, and a unit that is no Maya unit changes nothing. Flags end at the
+    // first token that is no flag or at the statement's ";". The nodes declared after it take its
+    // linear and angular units (see ReadCreateNode).
     std::string_view token;
     for (;;) {
         input_.SkipWhiteSpace();
@@ -70,6 +72,8 @@ void CStatementReader::ReadCurrentUnit() {
         if (!input_.ReadToken(&token)) return;
         if (token.ends_with(';')) return;
         const bool time = token == "-t" || token == "-time";
+        const bool linear = token == "-l" || token == "-linear";
+        const bool angle = token == "-a" || token == "-angle";
         input_.SkipWhiteSpace();
         if (input_.Peek() == '-') continue;
         if (!input_.ReadToken(&token)) return;
@@ -79,6 +83,12 @@ void CStatementReader::ReadCurrentUnit() {
         if (time) {
             const double rate = TimeUnitFramesPerSecond(token);
             if (rate > 0.0) units_.framesPerSecond = rate;
+        } else if (linear) {
+            const double centimetres = LinearUnitCentimetres(token);
+            if (centimetres > 0.0) units_.centimetresPerUnit = centimetres;
+        } else if (angle) {
+            const double degrees = AngularUnitDegrees(token);
+            if (degrees > 0.0) units_.degreesPerUnit = degrees;
         }
         if (ends) return;
     }

@@ -115,6 +115,69 @@ TEST_F(CurvePlayback, KeysBetweenKeysFollowTheirTangents) {
     }
 }
 
+TEST_F(CurvePlayback, BeyondItsKeysACurveGoesOnByItsInfinityTypes) {
+    // A linear curve from (10, 0) to (20, 10); a second transform's key at frame 100 keeps the
+    // clock from looping before frame 45.
+    auto scene = [](const std::string& infinity) {
+        return "requires maya \"2018\";\ncurrentUnit -t film;\n"
+               "createNode transform -n \"t\";\n"
+               "createNode transform -n \"clock\";\n"
+               "createNode animCurveTL -n \"t_translateX\";\n"
+               "\tsetAttr \".tan\" 2;\n"
+               "\tsetAttr -s 2 \".ktv[0:1]\"  10 0 20 10;\n" +
+               infinity +
+               "createNode animCurveTL -n \"clock_translateX\";\n"
+               "\tsetAttr -s 2 \".ktv[0:1]\"  0 0 100 0;\n"
+               "connectAttr \"t_translateX.o\" \"t.tx\";\n"
+               "connectAttr \"clock_translateX.o\" \"clock.tx\";\n";
+    };
+    struct Case {
+        const char* name;
+        std::string infinity;
+        double at5, at25, at37, at45;
+    } cases[] = {
+        {"none written", "", 0, 10, 10, 10},
+        {"constant", "\tsetAttr \".pre\" 0;\n\tsetAttr \".pst\" 0;\n", 0, 10, 10, 10},
+        {"linear", "\tsetAttr \".pre\" 1;\n\tsetAttr \".pst\" 1;\n", -5, 15, 27, 35},
+        {"cycle", "\tsetAttr \".pre\" 3;\n\tsetAttr \".pst\" 3;\n", 5, 5, 7, 5},
+        {"cycle with offset", "\tsetAttr \".pre\" 4;\n\tsetAttr \".pst\" 4;\n", -5, 15, 27, 35},
+        // Backwards over 20..30 and 40..50 (and 0..10 before the keys), forwards over 30..40.
+        {"oscillate", "\tsetAttr \".pre\" 5;\n\tsetAttr \".pst\" 5;\n", 5, 5, 7, 5},
+        {"each side its own", "\tsetAttr \".preInfinity\" 1;\n\tsetAttr \".postInfinity\" 3;\n", -5, 5, 7, 5},
+        {"numbers that are no type", "\tsetAttr \".pre\" 2;\n\tsetAttr \".pst\" 7;\n", 0, 10, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(scene(c.infinity));
+        EXPECT_NEAR(TranslateXAt(5), c.at5, 1e-4);
+        EXPECT_NEAR(TranslateXAt(25), c.at25, 1e-4);
+        EXPECT_NEAR(TranslateXAt(37), c.at37, 1e-4);
+        EXPECT_NEAR(TranslateXAt(45), c.at45, 1e-4);
+        // The keys themselves and the curve between them are the curve's, whatever goes on beyond.
+        EXPECT_NEAR(TranslateXAt(10), 0, 1e-4);
+        EXPECT_NEAR(TranslateXAt(15), 5, 1e-4);
+        EXPECT_NEAR(TranslateXAt(20), 10, 1e-4);
+        // Held keys play as the viewer first did: the latest key reached, nothing beyond the keys.
+        loader.steppedKeys = true;
+        EXPECT_EQ(TranslateXAt(25), 10.0f);
+        EXPECT_EQ(TranslateXAt(45), 10.0f);
+        loader.steppedKeys = false;
+    }
+}
+
+TEST(CurveEvaluation, InfinityOfCurvesThatCannotRepeat) {
+    GrowableArray<AnimKey> keys;
+    const CurveInfinity cycle{kInfinityCycle, kInfinityCycleOffset};
+    EXPECT_EQ(EvaluateCurve(keys, 5.0, cycle), 0.0f);  // no keys
+    keys.Add(AnimKey{10, 3.0f});
+    EXPECT_EQ(EvaluateCurve(keys, 5.0, cycle), 3.0f);  // one key spans no time: it holds
+    EXPECT_EQ(EvaluateCurve(keys, 50.0, cycle), 3.0f);
+    keys.Add(AnimKey{20, 5.0f});
+    EXPECT_EQ(EvaluateCurve(keys, std::nan(""), cycle), 3.0f);  // a clock that is no number
+    EXPECT_TRUE(std::isfinite(EvaluateCurve(keys, 1e300, cycle)));
+    EXPECT_TRUE(std::isfinite(EvaluateCurve(keys, -1e300, CurveInfinity{kInfinityLinear, kInfinityLinear})));
+}
+
 TEST(CurveEvaluation, WeightedHandlesShapeTheCurve) {
     GrowableArray<AnimKey> keys;
     AnimKey a{0, 0.0f}, b{10, 10.0f};

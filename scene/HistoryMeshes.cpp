@@ -72,8 +72,20 @@ void ApplyTweakNode(const SceneGraph& graph, SceneGraph::NodeId node, PolygonMes
     }
 }
 
+// The size of the file's unit of a creator attribute in the unit the creator's mesh is built in:
+// the sizes (Maya's distance attributes) in centimetres, the twist (an angle) in degrees; 1 for
+// counts and the axis.
+double CreatorValuePerUnit(std::string_view attribute, const SceneUnits& units) {
+    static constexpr std::string_view kDistances[] = {"w", "width", "h", "height", "d", "depth",
+                                                      "r", "radius", "sr", "sectionRadius"};
+    for (std::string_view name : kDistances) {
+        if (attribute == name) return units.centimetresPerUnit;
+    }
+    return attribute == "tw" || attribute == "twist" ? units.degreesPerUnit : 1.0;
+}
+
 // The creator's mesh that reaches input plug "i" of mesh, or an empty mesh.
-PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh) {
+PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh, const SceneUnits& units) {
     std::vector<SceneGraph::NodeId> tweaks;
     const SceneGraph::Plug* plug = graph.SourceOf(mesh, "i");
     for (int step = 0; plug != nullptr && graph.Valid(plug->node) && step < kMostSteps; ++step) {
@@ -86,7 +98,8 @@ PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh) {
                 float values[3];
                 const int count = a->canonical == "ax" || a->canonical == "axis" ? 3 : 1;
                 if (!graph.ReadFloats(*a, std::span<float>(values, static_cast<size_t>(count)))) continue;
-                const double wide[3] = {values[0], count > 1 ? values[1] : 0.0, count > 2 ? values[2] : 0.0};
+                double wide[3] = {values[0], count > 1 ? values[1] : 0.0, count > 2 ? values[2] : 0.0};
+                wide[0] *= CreatorValuePerUnit(a->canonical, units);
                 SetPrimitiveAttribute(shape, a->canonical, wide, count);
             }
             PolygonMesh built = BuildPrimitive(shape);
@@ -103,14 +116,14 @@ PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh) {
 
 }  // namespace
 
-void BuildHistoryMeshes(const SceneGraph& graph) {
+void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units) {
     for (SceneGraph::NodeId id = 0; id < graph.NodeCount(); ++id) {
         const SceneGraph::Node& node = graph.GetNode(id);
         if (node.type != "mesh") continue;
         CNodeMesh* mesh = dynamic_cast<CNodeMesh*>(node.built);
         // A mesh that stores polygons of its own shows them, whatever its history.
         if (mesh == nullptr || mesh->positions.GetSize() != 0 || mesh->faces.GetSize() != 0) continue;
-        PolygonMesh built = HistoryMeshOf(graph, id);
+        PolygonMesh built = HistoryMeshOf(graph, id, units);
         if (!built.positions.empty()) FeedPolygonMesh(built, *mesh);
     }
 }

@@ -3,7 +3,11 @@
 // through nodes that keep the points in place (group parts, colour sets, soft edges, tweaks).
 #pragma once
 
+#include "scene/SceneUnits.h"
+
 class SceneGraph;
 
 // Feeds every such mesh node (as built by the reader) the creator's mesh before the scene is built.
-void BuildHistoryMeshes(const SceneGraph& graph);
+// The creators' sizes are written in the file's linear unit and the torus twist in its angular
+// unit; the meshes are built in centimetres (units: what the file states).
+void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units = {});

@@ -19,6 +19,9 @@ void CStatementReader::ReadCreateNode() {
         case NodeFactory::Outcome::kNode:
             made.reset(node);
             current_ = node;
+            // The node converts the distances and angles that reach it from the units in force where
+            // it is declared (a referenced file's text may state units of its own).
+            node->SetValueUnits(units_.centimetresPerUnit, units_.degreesPerUnit);
             ReadNodeFlags(input_, node);
             if (AddNode(made.release()) && graph_ != nullptr) graph_->SetBuilt(graphCurrent_, node);
             break;

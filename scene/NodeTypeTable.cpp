@@ -18,7 +18,9 @@ NodeFactory::Outcome NodeTypeTable::Create(std::string_view type, CNode** node) 
     if (type == "transform") made = new CNodeJoint(false);
     else if (type == "joint") made = new CNodeJoint(true);
     else if (type == "mesh") made = new CNodeMesh();
-    else if (type == "animCurveTL" || type == "animCurveTA" || type == "animCurveTU") made = new CNodeAnimCurve();
+    else if (type == "animCurveTL") made = new CNodeAnimCurve(CNodeAnimCurve::Output::kDistance);
+    else if (type == "animCurveTA") made = new CNodeAnimCurve(CNodeAnimCurve::Output::kAngle);
+    else if (type == "animCurveTU") made = new CNodeAnimCurve(CNodeAnimCurve::Output::kPlain);
     else if (type == "shadingEngine") made = new CNodeShadingEngine();
     else if (type == "phong" || type == "blinn" || type == "lambert") made = new CNodePhong(materialCount_++);
     // The physically based and plain surface shaders are material nodes too; the loader fills their

@@ -98,7 +98,10 @@ void AssembleScene(const SceneFrame* root, const GrowableArray<ID3DXMesh*>& mesh
         f.pivots = frame->pivots;
         f.segmentScaleCompensate = frame->segmentScaleCompensate;
         f.restVisible = frame->restVisible;
-        for (int c = 0; c < kChannelCount; ++c) f.keys[c].assign(frame->keys[c].begin(), frame->keys[c].end());
+        for (int c = 0; c < kChannelCount; ++c) {
+            f.keys[c].assign(frame->keys[c].begin(), frame->keys[c].end());
+            f.infinity[c] = frame->infinity[c];
+        }
         if (frame->FirstChild() != nullptr) pending.push_back({frame->FirstChild(), id});
         if (frame->Sibling() != nullptr) pending.push_back({frame->Sibling(), parent});
     }

@@ -1,4 +1,4 @@
-// SceneUnits: Maya's time unit names and their rates.
+// SceneUnits: Maya's time, linear and angular unit names and their sizes.
 #include "scene/SceneUnits.h"
 
 #include <cmath>
@@ -30,4 +30,27 @@ double TimeUnitFramesPerSecond(std::string_view unit) {
     const NumberRead read = ParseFloat(number.data(), number.data() + number.size(), &rate);
     if (read.status != NumberStatus::kOk || read.end != number.data() + number.size() || !(rate > 0.0f)) return 0.0;
     return rate;
+}
+
+double LinearUnitCentimetres(std::string_view unit) {
+    struct Named {
+        std::string_view shortName, longName;
+        double centimetres;
+    };
+    // Exact by definition: the inch is 2.54 cm, the foot 12 inches, the yard 3 feet, the mile 5280 feet.
+    static constexpr Named kNamed[] = {
+        {"mm", "millimeter", 0.1},  {"cm", "centimeter", 1.0},   {"m", "meter", 100.0},
+        {"km", "kilometer", 1.0e5}, {"in", "inch", 2.54},        {"ft", "foot", 30.48},
+        {"yd", "yard", 91.44},      {"mi", "mile", 160934.4},
+    };
+    for (const Named& named : kNamed) {
+        if (unit == named.shortName || unit == named.longName) return named.centimetres;
+    }
+    return 0.0;
+}
+
+double AngularUnitDegrees(std::string_view unit) {
+    if (unit == "deg" || unit == "degree") return 1.0;
+    if (unit == "rad" || unit == "radian") return 180.0 / 3.14159265358979323846;
+    return 0.0;
 }

@@ -36,3 +36,17 @@ inline std::int32_t RoundKeyTime(float t) {
     if (k <= -2147483649.0) return INT32_MIN;
     return static_cast<std::int32_t>(k);
 }
+
+// How a curve goes on before its first key and after its last (".pre", ".pst"), as Maya numbers it.
+enum CurveInfinityType : std::uint8_t {
+    kInfinityConstant = 0,     // the end key's value holds
+    kInfinityLinear = 1,       // the curve goes on along the end key's tangent
+    kInfinityCycle = 3,        // the keyed range repeats
+    kInfinityCycleOffset = 4,  // repeats, each repeat moved by the range's change of value
+    kInfinityOscillate = 5,    // repeats forwards and backwards in turn
+};
+
+struct CurveInfinity {
+    CurveInfinityType pre = kInfinityConstant;
+    CurveInfinityType post = kInfinityConstant;
+};

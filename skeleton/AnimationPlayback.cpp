@@ -38,11 +38,11 @@ bool EvaluateFrameTreeKeys(SceneFrame* frame, float time, bool steppedKeys, bool
     };
     // The curve between its keys; a channel without keys keeps its value. Once one channel has a
     // key still ahead the loop has not ended, and no later channel's keys need to be searched for it.
-    auto curve = [time, &ended](const GrowableArray<AnimKey>& keys, float scale, float* value) {
+    auto curve = [time, &ended](const GrowableArray<AnimKey>& keys, CurveInfinity infinity, float scale, float* value) {
         if (keys.GetSize() == 0) return;
         double last;
         if (ended && LastKeyFrame(keys, &last) && static_cast<double>(time) < last) ended = false;
-        *value = EvaluateCurve(keys, time) * scale;
+        *value = EvaluateCurve(keys, time, infinity) * scale;
     };
     const bool held = steppedKeys;
     WalkFrames(frame, [&](SceneFrame* f, SceneFrame* parent) {
@@ -59,17 +59,17 @@ bool EvaluateFrameTreeKeys(SceneFrame* frame, float time, bool steppedKeys, bool
             hold(f->keys[kChannelTY], 1.0f, &translation.y);
             hold(f->keys[kChannelTZ], 1.0f, &translation.z);
         } else {
-            curve(f->keys[kChannelRX], kRadiansPerDegree, &rotation.x);
-            curve(f->keys[kChannelRY], kRadiansPerDegree, &rotation.y);
-            curve(f->keys[kChannelRZ], kRadiansPerDegree, &rotation.z);
-            curve(f->keys[kChannelTX], 1.0f, &translation.x);
-            curve(f->keys[kChannelTY], 1.0f, &translation.y);
-            curve(f->keys[kChannelTZ], 1.0f, &translation.z);
-            curve(f->keys[kChannelSX], 1.0f, &scale.x);
-            curve(f->keys[kChannelSY], 1.0f, &scale.y);
-            curve(f->keys[kChannelSZ], 1.0f, &scale.z);
+            curve(f->keys[kChannelRX], f->infinity[kChannelRX], kRadiansPerDegree, &rotation.x);
+            curve(f->keys[kChannelRY], f->infinity[kChannelRY], kRadiansPerDegree, &rotation.y);
+            curve(f->keys[kChannelRZ], f->infinity[kChannelRZ], kRadiansPerDegree, &rotation.z);
+            curve(f->keys[kChannelTX], f->infinity[kChannelTX], 1.0f, &translation.x);
+            curve(f->keys[kChannelTY], f->infinity[kChannelTY], 1.0f, &translation.y);
+            curve(f->keys[kChannelTZ], f->infinity[kChannelTZ], 1.0f, &translation.z);
+            curve(f->keys[kChannelSX], f->infinity[kChannelSX], 1.0f, &scale.x);
+            curve(f->keys[kChannelSY], f->infinity[kChannelSY], 1.0f, &scale.y);
+            curve(f->keys[kChannelSZ], f->infinity[kChannelSZ], 1.0f, &scale.z);
             float shown = visible ? 1.0f : 0.0f;
-            curve(f->keys[kChannelV], 1.0f, &shown);
+            curve(f->keys[kChannelV], f->infinity[kChannelV], 1.0f, &shown);
             // A keyed visibility is a boolean: the curve's value rounded.
             visible = shown >= 0.5f;
         }

@@ -1,8 +1,10 @@
-// Curve evaluation: segment search, held and stepped segments, Hermite and weighted Bezier segments.
+// Curve evaluation: segment search, held and stepped segments, Hermite and weighted Bezier segments,
+// and the curve beyond its keys by its infinity types.
 #include "skeleton/CurveEvaluation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -36,6 +38,34 @@ double EvaluateSegment(const AnimKey& a, const AnimKey& b, double t, double dx) 
 }
 
 }  // namespace
+
+float EvaluateCurve(const AnimKey* keys, int count, double frame, CurveInfinity infinity) {
+    if (keys == nullptr || count <= 0) return 0.0f;
+    const AnimKey& first = keys[0];
+    const AnimKey& last = keys[count - 1];
+    const bool before = frame < first.Frame(), after = frame > last.Frame();
+    const CurveInfinityType type = before ? infinity.pre : after ? infinity.post : kInfinityConstant;
+    const double t0 = first.Frame(), t1 = last.Frame(), span = t1 - t0;
+    // Inside the keys, with a constant end, or with keys that span no time: the curve itself.
+    if (type == kInfinityConstant || !(span > 1e-9) || !std::isfinite(frame)) return EvaluateCurve(keys, count, frame);
+    double value;
+    if (type == kInfinityLinear) {
+        // Along the end key's tangent: the first key's arriving slope, the last key's leaving one.
+        value = before ? first.value + (frame - t0) * first.inSlope : last.value + (frame - t1) * last.outSlope;
+    } else {
+        // The keyed range again: n whole ranges from the first key (negative before it), r frames into the next.
+        const double n = std::floor((frame - t0) / span);
+        double r = (frame - t0) - n * span;
+        if (!(r >= 0.0)) r = 0.0;
+        if (r > span) r = span;
+        const bool backwards = type == kInfinityOscillate && std::fmod(std::fabs(n), 2.0) == 1.0;
+        value = EvaluateCurve(keys, count, backwards ? t1 - r : t0 + r);
+        if (type == kInfinityCycleOffset) value += n * (static_cast<double>(last.value) - first.value);
+    }
+    // Far enough out a curve that keeps rising leaves the float range: it holds its end key there.
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return before ? first.value : last.value;
+    return static_cast<float>(value);
+}
 
 float EvaluateCurve(const AnimKey* keys, int count, double frame) {
     if (keys == nullptr || count <= 0) return 0.0f;

@@ -16,6 +16,17 @@ inline float EvaluateCurve(const GrowableArray<AnimKey>& keys, double frame) {
     return EvaluateCurve(keys.GetData(), keys.GetSize(), frame);
 }
 
+// The same, beyond the keys by the curve's infinity types (Maya's pre and post infinity): constant
+// holds the end key's value; linear goes on along the end key's tangent (the first key's arriving
+// slope before the keys, the last key's leaving slope after them); cycle repeats the keyed range;
+// cycle with offset repeats it moved each time by the last key's value minus the first key's;
+// oscillate repeats it forwards and backwards in turn. At the end keys' own times and between the
+// keys it is the curve above. Keys that span no time hold as constant.
+float EvaluateCurve(const AnimKey* keys, int count, double frame, CurveInfinity infinity);
+inline float EvaluateCurve(const GrowableArray<AnimKey>& keys, double frame, CurveInfinity infinity) {
+    return EvaluateCurve(keys.GetData(), keys.GetSize(), frame, infinity);
+}
+
 // The latest written time among the keys (frames); false for an empty list.
 bool LastKeyFrame(const AnimKey* keys, int count, double* frame);
 inline bool LastKeyFrame(const GrowableArray<AnimKey>& keys, double* frame) {

@@ -15,6 +15,7 @@ struct SceneFrame : D3DXFRAME {
     D3DXVECTOR3 restRotation;
     D3DXVECTOR3 restScale;
     GrowableArray<AnimKey> keys[kChannelCount];  // rx, ry, rz, tx, ty, tz, sx, sy, sz, v
+    CurveInfinity infinity[kChannelCount];       // how each channel's curve goes on beyond its keys
     FramePivots pivots;
     // The translation and scale the latest playback update gave the frame (the node's own values
     // until then). A channel without keys keeps what it has.

@@ -55,13 +55,13 @@ void ScenePlayer::Evaluate() {
             *value = key.value * unit;
         }
     };
-    auto curve = [&](const std::vector<AnimKey>& keys, float unit, float* value) {
+    auto curve = [&](const std::vector<AnimKey>& keys, CurveInfinity infinity, float unit, float* value) {
         const int count = static_cast<int>(keys.size());
         if (count == 0) return;
         // One channel with a key ahead is enough to know the loop goes on.
         double last;
         if (ended && LastKeyFrame(keys.data(), count, &last) && static_cast<double>(clock) < last) ended = false;
-        *value = EvaluateCurve(keys.data(), count, clock) * unit;
+        *value = EvaluateCurve(keys.data(), count, clock, infinity) * unit;
     };
     const size_t count = scene_->frames.size();
     for (size_t i = 0; i < count; ++i) {
@@ -86,17 +86,17 @@ void ScenePlayer::Evaluate() {
             hold(k[kChannelTY], 1.0f, &translation.y);
             hold(k[kChannelTZ], 1.0f, &translation.z);
         } else {
-            curve(k[kChannelRX], kRadiansPerDegree, &rotation.x);
-            curve(k[kChannelRY], kRadiansPerDegree, &rotation.y);
-            curve(k[kChannelRZ], kRadiansPerDegree, &rotation.z);
-            curve(k[kChannelTX], 1.0f, &translation.x);
-            curve(k[kChannelTY], 1.0f, &translation.y);
-            curve(k[kChannelTZ], 1.0f, &translation.z);
-            curve(k[kChannelSX], 1.0f, &scale.x);
-            curve(k[kChannelSY], 1.0f, &scale.y);
-            curve(k[kChannelSZ], 1.0f, &scale.z);
+            curve(k[kChannelRX], f.infinity[kChannelRX], kRadiansPerDegree, &rotation.x);
+            curve(k[kChannelRY], f.infinity[kChannelRY], kRadiansPerDegree, &rotation.y);
+            curve(k[kChannelRZ], f.infinity[kChannelRZ], kRadiansPerDegree, &rotation.z);
+            curve(k[kChannelTX], f.infinity[kChannelTX], 1.0f, &translation.x);
+            curve(k[kChannelTY], f.infinity[kChannelTY], 1.0f, &translation.y);
+            curve(k[kChannelTZ], f.infinity[kChannelTZ], 1.0f, &translation.z);
+            curve(k[kChannelSX], f.infinity[kChannelSX], 1.0f, &scale.x);
+            curve(k[kChannelSY], f.infinity[kChannelSY], 1.0f, &scale.y);
+            curve(k[kChannelSZ], f.infinity[kChannelSZ], 1.0f, &scale.z);
             float v = shown ? 1.0f : 0.0f;
-            curve(k[kChannelV], 1.0f, &v);
+            curve(k[kChannelV], f.infinity[kChannelV], 1.0f, &v);
             shown = v >= 0.5f;
         }
         // The root's children have no parent frame of their own in the loader's tree.

@@ -47,6 +47,8 @@ struct Skeleton {
         // The animation channels, keys in file order as read: rx, ry, rz (degrees), tx, ty, tz,
         // sx, sy, sz, v, each key with the slopes and holds of its tangents.
         std::array<std::vector<AnimKey>, kChannelCount> keys;
+        // How each channel's curve goes on before its first key and after its last.
+        std::array<CurveInfinity, kChannelCount> infinity{};
     };
 
     struct Bone {
