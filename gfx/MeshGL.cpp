@@ -9,7 +9,7 @@
 #include "gfx/Mesh.h"
 
 // Vertex attribute locations by declaration usage; the effect's vertex code reads these.
-//   POSITION 0, NORMAL 1, TEXCOORD0 2, BLENDWEIGHT 3, BLENDINDICES 4, COLOR 5.
+//   POSITION 0, NORMAL 1, TEXCOORD0 2, BLENDWEIGHT 3, BLENDINDICES 4, COLOR 5, POSITION1 6.
 struct ID3DXMesh::Gpu {
     GLuint vao = 0, vbo = 0, ibo = 0;
     // Face runs sorted by attribute: runs with attribute attribs[i] draw counts[i] indices from offsets[i].
@@ -22,7 +22,7 @@ namespace {
 
 int LocationOf(const D3DVERTEXELEMENT9& e) {
     switch (e.Usage) {
-        case D3DDECLUSAGE_POSITION: return e.UsageIndex == 0 ? 0 : -1;
+        case D3DDECLUSAGE_POSITION: return e.UsageIndex == 0 ? 0 : (e.UsageIndex == 1 ? 6 : -1);
         case D3DDECLUSAGE_NORMAL: return e.UsageIndex == 0 ? 1 : -1;
         case D3DDECLUSAGE_TEXCOORD: return e.UsageIndex == 0 ? 2 : -1;
         case D3DDECLUSAGE_BLENDWEIGHT: return e.UsageIndex == 0 ? 3 : -1;

@@ -118,10 +118,10 @@ TEST(MeshTest, CreateCountsLocksAndReleases) {
         EXPECT_EQ(device.LiveObjects(), 1);
         EXPECT_EQ(m->GetNumFaces(), 2u);
         EXPECT_EQ(m->GetNumVertices(), 4u);
-        EXPECT_EQ(m->GetNumBytesPerVertex(), 52u);
+        EXPECT_EQ(m->GetNumBytesPerVertex(), sizeof(SkinnedVertex));
         EXPECT_EQ(m->GetOptions(), 0x221u);
         EXPECT_EQ(m->GetDevice(), &device);
-        EXPECT_EQ(m->Vertices().size(), 4u * 52);
+        EXPECT_EQ(m->Vertices().size(), 4u * sizeof(SkinnedVertex));
         EXPECT_EQ(m->Indices().size(), 6u);
         EXPECT_EQ(m->Attributes().size(), 2u);
 
@@ -338,7 +338,7 @@ TEST(MeshTest, OptimisationKeepsEveryTriangleOfEverySubset) {
     EXPECT_EQ(TriangleSet(m.m), trianglesBefore);
 
     // The remaps say where everything came from.
-    const size_t stride = 52;
+    const size_t stride = sizeof(SkinnedVertex);
     for (size_t v = 0; v < d.pos.size(); ++v) {
         ASSERT_LT(vremap[v], d.pos.size());
         EXPECT_EQ(std::memcmp(&m->Vertices()[v * stride], &verticesBefore[vremap[v] * stride], stride), 0);

@@ -36,6 +36,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
 layout(location = 3) in vec4 aBlendWeights;
 layout(location = 4) in vec4 aBlendIndices;  // a D3DCOLOR: (byte 2, byte 1, byte 0, byte 3) / 255
+layout(location = 6) in vec3 aPostSkinOffset;  // added after the skin; zero for rigid meshes
 #define VARYING out
 #else
 #define VARYING in
@@ -87,7 +88,7 @@ vec4 SurfaceTexture() { return texture(Texture, vec2(vTexCoord.x, 1.0 - vTexCoor
 
 // Skinned through the palette: position and normal are the weighted sums of the vertex moved by
 // each of its four palette matrices. Weights that sum to zero leave the vertex where it is, so an
-// unskinned prop in a scene with bones stays in place.
+// unskinned prop in a scene with bones stays in place. The shape's own point tweaks come after.
 @vertex Skinned
 void main() {
     vec3 position = aPosition;
@@ -107,11 +108,11 @@ void main() {
         position = p;
         normal = n;
     }
-    EmitVertex(position, normal);
+    EmitVertex(position + aPostSkinOffset, normal);
 }
 
 @vertex Rigid
-void main() { EmitVertex(aPosition, aNormal); }
+void main() { EmitVertex(aPosition + aPostSkinOffset, aNormal); }
 
 // Textured when a texture is set (an unset texture samples as white), with a specular highlight
 // when SpecularPower is above zero; a power of zero means no highlight.

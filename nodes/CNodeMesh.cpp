@@ -77,6 +77,28 @@ void CNodeMesh::ApplyTweaks() {
     tweaks.RemoveAll();
 }
 
+HRESULT CNodeMesh::TakeTweakOffsets(WorkBuffer<D3DXVECTOR3>& offsets) {
+    const int count = positions.GetSize();
+    bool any = false;
+    for (const VertexTweak& tweak : tweaks) any |= tweak.index < count;
+    if (!any) {
+        tweaks.RemoveAll();
+        return S_OK;
+    }
+    WorkBuffer<BYTE> done;
+    HRESULT hr = offsets.Allocate(static_cast<size_t>(count), D3DXVECTOR3(0, 0, 0));
+    if (SUCCEEDED(hr)) hr = done.Allocate(static_cast<size_t>(count), BYTE{0});
+    if (FAILED(hr)) return hr;
+    for (int t = tweaks.GetSize() - 1; t >= 0; --t) {
+        const VertexTweak& tweak = tweaks[t];
+        if (tweak.index >= count || done[tweak.index]) continue;
+        done[tweak.index] = 1;
+        offsets[tweak.index] = tweak.offset;
+    }
+    tweaks.RemoveAll();
+    return S_OK;
+}
+
 void CNodeMesh::AdoptGeometry(CNodeMesh& input) {
     if (&input == this) return;
     input.ApplyTweaks();

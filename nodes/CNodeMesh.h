@@ -6,6 +6,7 @@
 #include "nodes/CNode.h"
 #include "nodes/FaceGroupAssignments.h"
 #include "nodes/IntListArray.h"
+#include "nodes/WorkBuffer.h"
 
 struct FirstMesh;
 
@@ -34,7 +35,8 @@ public:
     void AssignFaces(int first, int last, int group) override;
     // Gives every face that has no texture-coordinate list yet a list of zeros.
     void PadFaceUVs() override;
-    // Records a vertex tweak (".pt"); CreateMesh adds it to that vertex's position.
+    // Records a vertex tweak (".pt"); CreateMesh adds it to that vertex's position, or, for a
+    // skinned build, to the skinned position (the vertex's post-skin offset).
     void SetTweak(int index, float x, float y, float z) override;
     // Builds the drawable mesh; leaves *mesh untouched when the node yields no triangle or on failure.
     HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) override;
@@ -50,6 +52,9 @@ public:
     // Adds to every vertex the last tweak recorded for it; tweaks of vertices that do not exist are
     // dropped. The tweaks are used up.
     void ApplyTweaks();
+    // The last tweak recorded for each vertex as one offset per vertex (offsets left empty when no
+    // tweak names an existing vertex); the tweaks are used up and the points keep their places.
+    HRESULT TakeTweakOffsets(WorkBuffer<D3DXVECTOR3>& offsets);
     // Takes the points, edges, faces and texture coordinates of the input geometry of the shape's
     // deformer chain in place of its own (the input's tweaks applied to them first); its own
     // tweaks stay to be applied on top, and so do its own face groups and shading groups unless it

@@ -53,7 +53,15 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
             mesh->faceGroups.RemoveAll();
         }
     } releaseParsed{this};
-    ApplyTweaks();
+    // Maya adds a shape's own point tweaks to what its deformer chain gives: a skinned shape's go
+    // after the skin, as each vertex's post-skin offset; any other shape's into its points.
+    WorkBuffer<D3DXVECTOR3> postSkin;
+    if (skin != nullptr) {
+        HRESULT taken = TakeTweakOffsets(postSkin);
+        if (FAILED(taken)) return taken;
+    } else {
+        ApplyTweaks();
+    }
     FirstMesh first;
     HRESULT hr = BuildFirstMesh(first);
     if (FAILED(hr)) return hr;
@@ -87,7 +95,7 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     SkinnedVertex* firstVertices = static_cast<SkinnedVertex*>(data);
     for (size_t v = 0; v < firstVertexCount; ++v) {
         const D3DXVECTOR3& p = positions[CornerSceneVertex(first.vertexCorners[v])];
-        firstVertices[v] = SkinnedVertex{{p.x, p.y, p.z}, {}, {}, {}, {}};
+        firstVertices[v] = SkinnedVertex{{p.x, p.y, p.z}, {}, {}, {}, {}, {}};
     }
     firstMesh->UnlockVertexBuffer();
     first.vertexCorners.Release();
@@ -130,7 +138,7 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
         }
     }
 
-    // Drawable vertices: one per triangle corner, merged under its first-mesh vertex when all 52
+    // Drawable vertices: one per triangle corner, merged under its first-mesh vertex when all 64
     // bytes are equal, made in the order of the triangle corners. A face's fan meets its corners in
     // the order 0, 2, 1, 3, 4, ...: each corner is looked up once, where it first appears, and the
     // first mesh's index buffer takes the drawable vertex numbers in place of its own.
@@ -172,6 +180,12 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
                 const BlendSlots& slots = blend[CornerSceneVertex(faces.Start(f) + k)];
                 std::memcpy(vertex.blendWeights, slots.weights, sizeof(vertex.blendWeights));
                 std::memcpy(vertex.blendIndices, slots.indices, sizeof(vertex.blendIndices));
+                if (postSkin.Size() > 0) {
+                    const D3DXVECTOR3& offset = postSkin[CornerSceneVertex(faces.Start(f) + k)];
+                    vertex.postSkinOffset[0] = offset.x;
+                    vertex.postSkinOffset[1] = offset.y;
+                    vertex.postSkinOffset[2] = offset.z;
+                }
             }
             hr = vertexBuckets.FindOrAdd(static_cast<int>(key), vertex, &cornerNumbers[k]);
         }

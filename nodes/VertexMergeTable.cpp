@@ -5,10 +5,10 @@
 #include <cstring>
 
 std::uint64_t VertexMergeTable::Hash(int key, const SkinnedVertex& vertex) {
-    std::uint32_t words[13];
+    std::uint32_t words[sizeof(SkinnedVertex) / sizeof(std::uint32_t)];
     std::memcpy(words, &vertex, sizeof(words));
     std::uint64_t h = static_cast<std::uint32_t>(key) * 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < 13; ++i) {
+    for (size_t i = 0; i < sizeof(words) / sizeof(words[0]); ++i) {
         h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
     }

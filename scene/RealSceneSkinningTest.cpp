@@ -228,7 +228,8 @@ D3DXVECTOR3 Apply(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
     return out;
 }
 
-// The vertex as the effect skins it with these palette matrices, then placed by the frame.
+// The vertex as the effect skins it with these palette matrices, with its post-skin offset, then
+// placed by the frame.
 D3DXVECTOR3 Skinned(const SkinnedVertex& v, const std::vector<D3DXMATRIX>& palette, const SceneFrame* frame) {
     D3DXVECTOR3 p(v.position[0], v.position[1], v.position[2]);
     const float total = v.blendWeights[0] + v.blendWeights[1] + v.blendWeights[2] + v.blendWeights[3];
@@ -241,6 +242,7 @@ D3DXVECTOR3 Skinned(const SkinnedVertex& v, const std::vector<D3DXMATRIX>& palet
         }
         p = sum;
     }
+    p = Add(p, D3DXVECTOR3(v.postSkinOffset[0], v.postSkinOffset[1], v.postSkinOffset[2]));
     return frame != nullptr ? Apply(p, frame->combined) : p;
 }
 

@@ -3,6 +3,8 @@
 // intermediate shapes and what Maya hides not drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ protected:
             total += v.blendWeights[j];
         }
         if (total != 0) p = D3DXVECTOR3(sum.x / total, sum.y / total, sum.z / total);
+        p = D3DXVECTOR3(p.x + v.postSkinOffset[0], p.y + v.postSkinOffset[1], p.z + v.postSkinOffset[2]);
         if (const SceneFrame* frame = loader.meshFrames[mesh]) {
             D3DXVECTOR4 q;
             D3DXVec3Transform(&q, &p, &frame->combined);
@@ -235,6 +238,36 @@ TEST_F(SkinChain, TheTweakDeformerOfTheChainMovesTheInputPointsBeforeTheCluster)
     std::sort(points.begin(), points.end());
     const std::vector<std::vector<float>> expected = {{0, 0, -0.5f}, {0, 1, 0}, {1, 2, 0}};
     EXPECT_EQ(points, expected);
+}
+
+TEST_F(SkinChain, ASkinnedShapesOwnTweaksComeAfterTheSkin) {
+    // Maya adds a deformed shape's own ".pt" to what its chain gives: point 1 sits 3 units along z
+    // after the skin whatever the joint does; the Orig's own ".pt" is part of its points, before.
+    const std::string text =
+        Joint("j", "", 0, 0) + "createNode transform -n \"m\";\n" + Shape("mShape", "m", "", false) +
+        "\tsetAttr \".pt[1]\" -type \"float3\" 0 0 3;\n" + Shape("mShapeOrig", "m", "0 0 0 1 0 0 0 1 0", true) +
+        "\tsetAttr \".pt[2]\" -type \"float3\" 0 1 0;\n"
+        "createNode skinCluster -n \"skin\";\n\tsetAttr \".wl[0:2].w\" 1 0 1 1 0 1 1 0 1;\n"
+        "connectAttr \"j.wm\" \"skin.ma[0]\";\n"
+        "connectAttr \"mShapeOrig.w\" \"skin.ip[0].ig\";\nconnectAttr \"skin.og[0]\" \"mShape.i\";\n";
+    Load(text);
+    ASSERT_EQ(loader.meshes.GetSize(), 1);
+    ASSERT_EQ(loader.boneFrames.GetSize(), 1);
+    auto drawnPoints = [&] {
+        std::vector<std::vector<float>> points;
+        for (const SkinnedVertex& v : Vertices(0)) {
+            const D3DXVECTOR3 p = Drawn(0, v);
+            auto near = [](float f) { return std::round(f * 1e4f) / 1e4f + 0.0f; };
+            points.push_back({near(p.x), near(p.y), near(p.z)});
+        }
+        std::sort(points.begin(), points.end());
+        return points;
+    };
+    // At the bind pose: the Orig's points, its tweak and the shape's.
+    EXPECT_EQ(drawnPoints(), (std::vector<std::vector<float>>{{0, 0, 0}, {0, 2, 0}, {1, 0, 3}}));
+    // The joint turned a quarter about y (x goes to -z): the points turn, the shape's tweak does not.
+    D3DXMatrixRotationY(&loader.boneFrames[0]->combined, 3.14159265f / 2);
+    EXPECT_EQ(drawnPoints(), (std::vector<std::vector<float>>{{0, 0, 0}, {0, 0, 2}, {0, 2, 0}}));
 }
 
 TEST_F(SkinChain, HiddenNodesAndLayersAreNotDrawn) {

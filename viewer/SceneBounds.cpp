@@ -1,10 +1,11 @@
 // SceneBounds: the posed scene measured on the meshes' CPU copies, each vertex skinned by its mesh's
 // palette as the effect skins it (the weighted sum of the vertex moved by each of its four palette matrices;
-// weights that sum to zero leave it where it is), then carried by its mesh's frame.
+// weights that sum to zero leave it where it is) plus its post-skin offset, then carried by its mesh's frame.
 #include "viewer/SceneBounds.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gfx/Mesh.h"
@@ -54,10 +55,12 @@ void AddMesh(const ID3DXMesh& mesh, const D3DXMATRIX* palette, int paletteSize, 
     const std::vector<BYTE>& bytes = mesh.Vertices();
     const size_t stride = mesh.GetNumBytesPerVertex();
     if (stride < sizeof(float) * 3) return;
-    const bool skinnedLayout = stride >= sizeof(SkinnedVertex);
+    const bool skinnedLayout = stride >= offsetof(SkinnedVertex, postSkinOffset);
+    const bool offsetLayout = stride >= sizeof(SkinnedVertex);
     for (size_t at = 0; at + stride <= bytes.size(); at += stride) {
-        SkinnedVertex v;
-        std::memcpy(&v, bytes.data() + at, skinnedLayout ? sizeof v : sizeof(float) * 3);
+        SkinnedVertex v{};
+        std::memcpy(&v, bytes.data() + at,
+                    offsetLayout ? sizeof v : (skinnedLayout ? offsetof(SkinnedVertex, postSkinOffset) : sizeof(float) * 3));
         D3DXVECTOR3 p(v.position[0], v.position[1], v.position[2]);
         if (skinnedLayout && palette != nullptr) {
             const float total = v.blendWeights[0] + v.blendWeights[1] + v.blendWeights[2] + v.blendWeights[3];
@@ -76,6 +79,7 @@ void AddMesh(const ID3DXMesh& mesh, const D3DXMATRIX* palette, int paletteSize, 
                 p = sum;
             }
         }
+        p = D3DXVECTOR3(p.x + v.postSkinOffset[0], p.y + v.postSkinOffset[1], p.z + v.postSkinOffset[2]);
         if (frame != nullptr) p = Transform(p, *frame);
         box->Add(p);
     }

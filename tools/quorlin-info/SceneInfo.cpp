@@ -213,6 +213,11 @@ void WriteMeshes(JsonWriter& json, const CSceneLoader& loader, bool geometry) {
         json.Integer(static_cast<long long>(weighted));
 
         if (geometry) {
+            // A skinned shape's own point tweaks: added after the skin ("pt"), on every vertex of a
+            // mesh that has any.
+            bool postSkin = false;
+            for (const SkinnedVertex& v : mesh.vertices)
+                postSkin |= v.postSkinOffset[0] != 0 || v.postSkinOffset[1] != 0 || v.postSkinOffset[2] != 0;
             json.Key("vertexData");
             json.BeginArray();
             for (const SkinnedVertex& v : mesh.vertices) {
@@ -231,6 +236,10 @@ void WriteMeshes(JsonWriter& json, const CSceneLoader& loader, bool geometry) {
                 json.BeginArray();
                 for (BYTE index : v.blendIndices) json.Integer(BoneOfSlot(mesh, index));
                 json.EndArray();
+                if (postSkin) {
+                    json.Key("pt");
+                    Floats(json, v.postSkinOffset, 3);
+                }
                 json.EndObject();
             }
             json.EndArray();
