@@ -192,13 +192,22 @@ gboolean Tick(gpointer data) {
             gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
         return G_SOURCE_CONTINUE;
     }
-    // The last step typed a location, and the chooser is still there without a message: not taken.
-    if (script->next > 0 && script->steps[script->next - 1].kind == Step::Type && chooser && !message &&
-        SecondsSince(script->lastAction) > script->retypeSeconds) {
-        ++script->retypes;
-        script->lastAction = Clock::now();
-        TypeLocation(chooser, script->steps[script->next - 1].text);
-        return G_SOURCE_CONTINUE;
+    // The last step typed a location or picked a file, and the chooser is still there without a
+    // message: not taken (a pick made while the chooser still loads its folder selects nothing, and
+    // the chooser stays open), so it is done again.
+    if (script->next > 0 && chooser && !message && SecondsSince(script->lastAction) > script->retypeSeconds) {
+        const Step& last = script->steps[script->next - 1];
+        if (last.kind == Step::Type || last.kind == Step::Pick) {
+            ++script->retypes;
+            script->lastAction = Clock::now();
+            if (last.kind == Step::Type) {
+                TypeLocation(chooser, last.text);
+            } else {
+                gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(chooser), last.text.c_str());
+                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            }
+            return G_SOURCE_CONTINUE;
+        }
     }
     if (script->next >= script->steps.size()) return G_SOURCE_CONTINUE;
     const Step& step = script->steps[script->next];
