@@ -2,6 +2,7 @@
 // emptying of nested arrays (leaks show under the sanitizer build).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "gfx/GrowableArray.h"
@@ -85,12 +86,14 @@ TEST(GrowableArrayTest, ReserveZeroAndRemoveAllRelease) {
 
     // Empty keeps the buffer for refilling; nested arrays are emptied all the same.
     for (int i = 0; i < 20; ++i) a.Add(float(i));
-    const float* buffer = a.GetData();
+    // The buffer's address is kept as a number: had Add moved the buffer, the old pointer would no
+    // longer be one to compare or print.
+    const std::uintptr_t buffer = reinterpret_cast<std::uintptr_t>(a.GetData());
     a.Empty();
     EXPECT_EQ(a.GetSize(), 0);
     EXPECT_EQ(a.GetCapacity(), 32);
     a.Add(7.0f);
-    EXPECT_EQ(a.GetData(), buffer);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.GetData()), buffer);
     EXPECT_EQ(a[0], 7.0f);
     GrowableArray<GrowableArray<int>> nested;
     GrowableArray<int> inner;

@@ -173,7 +173,9 @@ TEST_P(Parents, ParentByNameElseRoot) {
     EXPECT_EQ(a->FirstChild(), unnamed);
     EXPECT_EQ(unnamed->Sibling(), b);
     EXPECT_EQ(b->Sibling(), nullptr);
-    if (GetParam()) EXPECT_EQ(index.Find("b"), b);
+    if (GetParam()) {
+        EXPECT_EQ(index.Find("b"), b);
+    }
     DestroyFrameTree(root);
 }
 

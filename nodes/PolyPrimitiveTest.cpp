@@ -108,7 +108,9 @@ TEST(PolyPrimitive, CountsOfMayasLayouts) {
         PolygonMesh mesh = BuildPrimitive(shape);
         EXPECT_EQ(mesh.positions.size(), c.points);
         EXPECT_EQ(mesh.faceEdges.size(), c.faces);
-        if (c.uvs != 0) EXPECT_EQ(mesh.uvs.size(), c.uvs);
+        if (c.uvs != 0) {
+            EXPECT_EQ(mesh.uvs.size(), c.uvs);
+        }
         ExpectWellFormed(mesh);
         ExpectOutward(mesh, kind == PrimitiveKind::Torus ? shape.radius : 0.0f, kind == PrimitiveKind::Plane ? 1.0f : 0.0f);
         // Every edge is walked by one or two faces, once each way: the surface is closed or bordered.

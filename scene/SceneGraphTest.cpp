@@ -74,7 +74,9 @@ TEST_F(SceneGraphTest, KeepsEveryNodeWithTypeNameAndParent) {
         EXPECT_EQ(node.type, c.type);
         EXPECT_EQ(node.parent == SceneGraph::kNone ? std::string_view() : graph.GetNode(node.parent).name, c.parent);
         EXPECT_EQ(node.built != nullptr, c.built);
-        if (node.built != nullptr) EXPECT_EQ(graph.IdOf(node.built), id);
+        if (node.built != nullptr) {
+            EXPECT_EQ(graph.IdOf(node.built), id);
+        }
     }
     EXPECT_EQ(graph.GetNode(graph.Find(std::string_view("bodyShapeOrig"))).parentName, "|body");
     EXPECT_EQ(graph.Find(std::string_view("|body|bodyShape")), graph.Find(std::string_view("bodyShape")));

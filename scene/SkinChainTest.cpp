@@ -132,7 +132,9 @@ TEST_F(SkinChain, TwoClustersShareTheirJointsAndEachDeformsItsOwnMesh) {
     }
     for (const SkinnedVertex& v : Vertices(1)) {
         const std::string expected = v.position[1] == 5 ? "j0" : "j2";
-        if (v.position[1] != 5) EXPECT_EQ(StrongestBone(1, v), expected);
+        if (v.position[1] != 5) {
+            EXPECT_EQ(StrongestBone(1, v), expected);
+        }
     }
     // At the bind pose every vertex lies on its Orig point.
     for (int m = 0; m < 2; ++m) {
@@ -146,7 +148,9 @@ TEST_F(SkinChain, TwoClustersShareTheirJointsAndEachDeformsItsOwnMesh) {
     loader.boneFrames[2]->combined._41 += 10;
     for (const SkinnedVertex& v : Vertices(0)) EXPECT_NEAR(Drawn(0, v).x, v.position[0], 1e-5f);
     for (const SkinnedVertex& v : Vertices(1)) {
-        if (v.position[1] == 4) EXPECT_NEAR(Drawn(1, v).x, v.position[0] + 10, 1e-4f);
+        if (v.position[1] == 4) {
+            EXPECT_NEAR(Drawn(1, v).x, v.position[0] + 10, 1e-4f);
+        }
     }
 }
 
