@@ -2,7 +2,6 @@
 // effect that draws nothing), for the bundled sample and for a sample rigged with 256 animated bones.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "gfx/Device.h"
 #include "samples/SampleScene.h"
 #include "system/TextConversion.h"
+#include "tests/support/TempFolder.h"
 #include "viewer/CountingLine.h"
 #include "viewer/RecordingEffect.h"
 #include "viewer/ViewerApp.h"
@@ -40,7 +40,8 @@ std::string SampleWithBones(int bones) {
 }
 
 void RunFrames(benchmark::State& state, const std::string& sceneText) {
-    const std::string path = "/tmp/quorlin-viewer-frame-bench.ma";
+    const TempFolder temp{"quorlin-viewer-frame-bench"};
+    const std::string path = temp.File("scene.ma");
     std::ofstream(path) << sceneText;
     IDirect3DDevice9 device;
     RecordingEffect effect;
@@ -57,7 +58,6 @@ void RunFrames(benchmark::State& state, const std::string& sceneText) {
         state.SkipWithError("the scene did not load");
         return;
     }
-    std::remove(path.c_str());
 
     double time = 0.0;
     for (auto _ : state) {

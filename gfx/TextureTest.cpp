@@ -2,7 +2,6 @@
 // folder and read back to RGBA8, files that must fail, and the real textures beside the project.
 #include <gtest/gtest.h>
 #include <OpenImageIO/imageio.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "gfx/Device.h"
 #include "gfx/Texture.h"
 #include "system/TextConversion.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +20,6 @@ namespace {
 
 class TextureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorlin-texture-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
     // Writes a width x height image with the given channels from samples of the given type.
@@ -51,7 +42,8 @@ protected:
         return D3DXCreateTextureFromFileW(&device_, BytesToWide(file).c_str(), t);
     }
 
-    fs::path dir_;
+    TempFolder temp_{"quorlin-texture-test"};
+    fs::path dir_ = temp_.Path();
     IDirect3DDevice9 device_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "samples/CheckerTexture.h"
 #include "samples/SampleScene.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST(SampleScene, BundledSampleIsSmallButNotTiny) {
 }
 
 TEST(CheckerTexture, WritesAPngThatReadsBack) {
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "quorlin_checker_test.png";
+    const TempFolder temp{"quorlin-checker"};
+    const std::filesystem::path path = temp.File("checker.png");
     std::string error;
     ASSERT_TRUE(WriteCheckerTexture(path.string(), 64, 8, &error)) << error;
     auto in = OIIO::ImageInput::open(path.string());

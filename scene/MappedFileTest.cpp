@@ -21,6 +21,7 @@
 
 #include "gfx/Device.h"
 #include "scene/CSceneLoader.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,14 +29,6 @@ namespace {
 
 class TruncatedWhileMapped : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        file = fs::temp_directory_path() / ("quorlin-mapped-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove(file, error);
-    }
     void Write(const std::string& text) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << text;
@@ -47,7 +40,8 @@ protected:
         for (size_t i = 0; i < mapped.Size(); ++i) bytes[i] = data[i];
         return bytes;
     }
-    fs::path file;
+    TempFolder temp{"quorlin-mapped"};
+    fs::path file = temp.File("mapped");
 };
 
 const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -2,7 +2,6 @@
 // palette and bone lines, step after step, with curves and with held keys, on a fixture and on a
 // real skinned scene.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "skeleton/ScenePlayer.h"
 #include "system/TextConversion.h"
 #include "tests/support/RealData.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -85,9 +85,8 @@ void ExpectSamePlayback(const fs::path& file, bool stepped) {
 }
 
 TEST(ScenePlayer, PlaysAsTheLoadersFrameTree) {
-    const fs::path folder = fs::temp_directory_path() / ("quorlin-player-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path file = folder / "scene.ma";
+    const TempFolder folder{"quorlin-player"};
+    const fs::path file = folder.File("scene.ma");
     std::ofstream(file, std::ios::binary)
         << "currentUnit -t ntsc;\n"
            "createNode transform -n \"t\";\n"
@@ -122,7 +121,6 @@ TEST(ScenePlayer, PlaysAsTheLoadersFrameTree) {
            "connectAttr \"mShapeOrig.w\" \"skin.ip[0].ig\";\n"
            "connectAttr \"skin.og[0]\" \"mShape.i\";\n";
     for (bool stepped : {false, true}) ExpectSamePlayback(file, stepped);
-    fs::remove_all(folder);
 }
 
 TEST(ScenePlayer, PlaysRealScenesAsTheLoadersFrameTree) {

@@ -4,7 +4,6 @@
 // loader keeps centimetres and radians. Rotation curves' tangents are written in radians whatever
 // the file's angular unit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +20,7 @@
 #include "skeleton/SceneFrame.h"
 #include "system/TextConversion.h"
 #include "tests/support/RealData.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,23 +30,14 @@ constexpr double kPi = 3.14159265358979323846;
 
 class SceneUnitsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static int counter = 0;
-        folder = fs::temp_directory_path() /
-                 ("quorlin-units-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        loader.Clear();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { loader.Clear(); }
     void Load(const std::string& text) {
-        const fs::path path = folder / "scene.ma";
+        const fs::path path = temp.File("scene.ma");
         std::ofstream(path, std::ios::binary) << text;
         ASSERT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK);
     }
     SceneFrame* Frame(const char* name) const { return FindFrame(loader.rootFrame, BytesToWide(name)); }
-    fs::path folder;
+    TempFolder temp{"quorlin-units"};
     IDirect3DDevice9 device;
     CSceneLoader loader;
 };

@@ -3,7 +3,6 @@
 #include "scene/SurfaceShaderMaterial.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "nodes/Material.h"
 #include "scene/CSceneLoader.h"
 #include "system/TextConversion.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,8 @@ TEST(SurfaceShaderMaterial, EachShaderTypeGivesItsMaterial) {
          "\tsetAttr \".specularColor\" -type \"float3\" 1 1 1 ;\n\tsetAttr \".roughness\" 0.5;\n\tsetAttr \".opacity\" 0.5;\n",
          {0.2f, 0.4f, 0.6f}, {1, 1, 1}, 30, 0.5f, ""},
     };
-    const fs::path file = fs::temp_directory_path() / ("quorlin-shader-" + std::to_string(getpid()) + ".ma");
+    const TempFolder temp{"quorlin-shader"};
+    const fs::path file = temp.File("shader.ma");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(file, std::ios::binary) << "//Maya ASCII 2025 scene\n" << c.text
@@ -87,7 +88,6 @@ TEST(SurfaceShaderMaterial, EachShaderTypeGivesItsMaterial) {
         EXPECT_NEAR(m.opacity, c.opacity, 1e-6);
         EXPECT_EQ(TextureOf(m), BytesToWide(c.texture));
     }
-    fs::remove(file);
 }
 
 // The shaders keep their places among lambert, phong and blinn: a shading group's faces draw with
@@ -97,7 +97,8 @@ TEST(SurfaceShaderMaterial, ShadersAreNumberedWithTheOtherMaterials) {
     EXPECT_TRUE(IsSurfaceShaderType("usdPreviewSurface"));
     EXPECT_FALSE(IsSurfaceShaderType("phong"));
     EXPECT_FALSE(IsSurfaceShaderType("StandardSurface"));
-    const fs::path file = fs::temp_directory_path() / ("quorlin-shader-order-" + std::to_string(getpid()) + ".ma");
+    const TempFolder temp{"quorlin-shader-order"};
+    const fs::path file = temp.File("shaders.ma");
     std::ofstream(file, std::ios::binary)
         << "createNode phong -n \"p\";\n\tsetAttr \".c\" -type \"float3\" 1 0 0;\n"
            "createNode standardSurface -n \"s\";\n\tsetAttr \".bc\" -type \"float3\" 0 1 0 ;\n"
@@ -105,7 +106,6 @@ TEST(SurfaceShaderMaterial, ShadersAreNumberedWithTheOtherMaterials) {
     IDirect3DDevice9 device;
     CSceneLoader loader;
     ASSERT_EQ(loader.Load(&device, BytesToWide(file.string()).c_str()), S_OK);
-    fs::remove(file);
     ASSERT_EQ(loader.materials.GetSize(), 3);
     EXPECT_EQ(loader.materials[0]->diffuse[0], 1.0f);
     EXPECT_EQ(loader.materials[1]->diffuse[1], 1.0f);

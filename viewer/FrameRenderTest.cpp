@@ -2,8 +2,6 @@
 // the subsets drawn per mesh and material, the mesh matrices and the palette.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +12,7 @@
 #include "nodes/Material.h"
 #include "skeleton/FrameTree.h"
 #include "system/TextConversion.h"
+#include "tests/support/TempFolder.h"
 #include "viewer/RecordingEffect.h"
 #include "viewer/SceneMirror.h"
 #include "viewer/TechniqueChoice.h"
@@ -261,8 +260,8 @@ TEST(TechniqueChoice, AMissingTechniqueGivesANullHandle) {
 // A loaded scene whose triangle's shading group has no material: after the subsets of the scene's
 // materials, that subset is drawn with the default material and its technique.
 TEST_F(FrameRender, SubsetsWithoutAMaterialDrawWithTheDefaultMaterial) {
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
-                                       ("quorlin_default_material_" + std::to_string(getpid()) + ".ma");
+    const TempFolder temp{"quorlin-default-material"};
+    const std::filesystem::path file = temp.File("scene.ma");
     std::ofstream(file, std::ios::binary)
         << "createNode transform -n \"t\";\ncreateNode mesh -n \"tShape\" -p \"t\";\n"
            "\tsetAttr -s 4 \".vt[0:3]\" 0 0 0 1 0 0 1 1 0 0 1 0;\n"
@@ -274,7 +273,6 @@ TEST_F(FrameRender, SubsetsWithoutAMaterialDrawWithTheDefaultMaterial) {
            "connectAttr \"p.oc\" \"pSG.ss\";\nconnectAttr \"tShape.iog.og[0]\" \"pSG.dsm\" -na;\n"
            "connectAttr \"tShape.iog.og[1]\" \"emptySG.dsm\" -na;\n";
     ASSERT_EQ(app.Scene().Load(&device, BytesToWide(file.string()).c_str()), S_OK);
-    std::filesystem::remove(file);
     ASSERT_EQ(app.Scene().meshes.GetSize(), 1);
     ChooseTechniques(app.Scene(), &effect);
     Render();

@@ -4,7 +4,6 @@
 #include "viewer/SceneBounds.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,15 +11,15 @@
 
 #include "gfx/Device.h"
 #include "scene/CSceneLoader.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(MeasureScene, SkinnedMeshesByTheirOwnPalette) {
-    const fs::path folder = fs::temp_directory_path() / ("quorlin-bounds-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path file = folder / "s.ma";
+    const TempFolder folder{"quorlin-bounds"};
+    const fs::path file = folder.File("s.ma");
     // The joint stands at y = 1; the cluster bound it at x = 5 (".pm[0]" is the inverse of that).
     std::ofstream(file, std::ios::binary)
         << "createNode joint -n \"j\";\n"
@@ -50,7 +49,6 @@ TEST(MeasureScene, SkinnedMeshesByTheirOwnPalette) {
     EXPECT_NEAR(bounds.meshes.hi.x, -4, 1e-5);
     EXPECT_NEAR(bounds.meshes.lo.y, 1, 1e-5);
     EXPECT_NEAR(bounds.meshes.hi.y, 2, 1e-5);
-    fs::remove_all(folder);
 }
 
 }  // namespace

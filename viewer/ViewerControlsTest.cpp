@@ -2,7 +2,6 @@
 // kilometres, frame and key steps, the play keys on the sample, screenshot names, load failure
 // reasons and the file watch.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "gfx/Device.h"
 #include "system/TextConversion.h"
+#include "tests/support/TempFolder.h"
 #include "viewer/Framing.h"
 #include "viewer/LoadFailure.h"
 #include "viewer/PlayControls.h"
@@ -22,14 +22,6 @@
 namespace {
 
 HWND const kWindow = reinterpret_cast<HWND>(0x1000);
-
-std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::path(testing::TempDir()) / ("quorlin_controls_" + name + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // The eight corners of a box seen through a camera framed on it, in normalised device coordinates.
 TEST(Framing, ABoxOfAnySizeAndPlaceFillsTheViewCentredAndInsideTheClipPlanes) {
@@ -197,7 +189,8 @@ TEST_F(PlayKeys, TogglesAndHomeGoBackToTheFramedStartView) {
 }
 
 TEST(ScreenshotNaming, TheNextFreeNumberBesideTheScene) {
-    const std::filesystem::path folder = FreshFolder("shots");
+    const TempFolder temp{"quorlin-controls-shots"};
+    const std::filesystem::path folder = temp.Path();
     EXPECT_EQ(ScreenshotFolder(folder / "scene.ma"), folder);
     EXPECT_EQ(NextScreenshotPath(folder), folder / "quorlin-001.png");
     std::ofstream(folder / "quorlin-001.png") << "x";
@@ -206,11 +199,11 @@ TEST(ScreenshotNaming, TheNextFreeNumberBesideTheScene) {
     // No scene, or a folder that is not there: the current folder.
     EXPECT_EQ(ScreenshotFolder(""), std::filesystem::current_path());
     EXPECT_EQ(ScreenshotFolder(folder / "missing" / "scene.ma"), std::filesystem::current_path());
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LoadFailure, TheMessageNamesTheFileAndTheLoadersReason) {
-    const std::filesystem::path folder = FreshFolder("reasons");
+    const TempFolder temp{"quorlin-controls-reasons"};
+    const std::filesystem::path folder = temp.Path();
     std::ofstream(folder / "binary.ma", std::ios::binary) << "FOR4\0\0\0\x20Maya";
     std::ofstream(folder / "empty.ma");
     std::ofstream(folder / "nothing.ma") << "//Maya ASCII 2020 scene\nrequires maya \"2020\";\n";
@@ -230,11 +223,11 @@ TEST(LoadFailure, TheMessageNamesTheFileAndTheLoadersReason) {
         EXPECT_EQ(LoadFailureReason(loader).rfind(c.reasonStart, 0), 0u) << c.path << ": " << LoadFailureReason(loader);
     }
     EXPECT_EQ(LoadFailureMessage(folder / "missing.ma", "x"), "Could not open missing.ma: x");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LoadFailure, AFailedOrEmptyLoadKeepsTheSceneShowing) {
-    const std::filesystem::path folder = FreshFolder("keep");
+    const TempFolder temp{"quorlin-controls-keep"};
+    const std::filesystem::path folder = temp.Path();
     std::ofstream(folder / "binary.ma", std::ios::binary) << "FOR8\0\0\0\x20Maya";
     std::ofstream(folder / "empty.ma") << "//Maya ASCII 2020 scene\nrequires maya \"2020\";\n";
     IDirect3DDevice9 device;
@@ -255,11 +248,11 @@ TEST(LoadFailure, AFailedOrEmptyLoadKeepsTheSceneShowing) {
     }
     app.Scene().Clear();
     app.effect = nullptr;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SceneWatch, ARewrittenFileIsReportedOnceItHoldsStill) {
-    const std::filesystem::path folder = FreshFolder("watch");
+    const TempFolder temp{"quorlin-controls-watch"};
+    const std::filesystem::path folder = temp.Path();
     const std::filesystem::path file = folder / "scene.ma", texture = folder / "skin.png";
     std::ofstream(file) << "one";
     SceneWatch watch;
@@ -272,7 +265,6 @@ TEST(SceneWatch, ARewrittenFileIsReportedOnceItHoldsStill) {
     std::ofstream(texture) << "appeared";
     EXPECT_FALSE(watch.Poll(true));
     EXPECT_TRUE(watch.Poll(true));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

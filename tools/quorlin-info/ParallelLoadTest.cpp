@@ -3,7 +3,6 @@
 // compared between QUORLIN_THREADS=1 and several threads, on generated scenes and every real scene,
 // with the reader's statements read ahead on threads in pieces of several sizes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "scene/CSceneLoader.h"
 #include "system/TextConversion.h"
 #include "tests/support/RealData.h"
+#include "tests/support/TempFolder.h"
 #include "tools/quorlin-info/SceneInfo.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +56,8 @@ void ExpectSameOnAnyThreads(const fs::path& scene, std::initializer_list<const c
 }  // namespace
 
 TEST(ParallelLoad, GeneratedScenesAreTheSameOnOneThreadAndOnMany) {
-    const fs::path folder = fs::temp_directory_path() / ("quorlin-parallel-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const TempFolder temp{"quorlin-parallel"};
+    const fs::path folder = temp.Path();
     // Several skinned meshes of a few thousand triangles each, and one mesh alone.
     struct Case {
         const char* name;
@@ -76,7 +76,6 @@ TEST(ParallelLoad, GeneratedScenesAreTheSameOnOneThreadAndOnMany) {
         ExpectSameOnAnyThreads(path, {"97", "4093", "65536"});
     }
     ExpectSameOnAnyThreads(QUORLIN_SAMPLE_SCENE);
-    fs::remove_all(folder);
 }
 
 TEST(ParallelLoad, RealScenesAreTheSameOnOneThreadAndOnMany) {

@@ -2,7 +2,6 @@
 // every output is read with the strict JSON parser before its fields are checked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TempFolder.h"
 #include "tools/quorlin-info/JsonTestParser.h"
 
 namespace {
@@ -34,11 +34,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 // Runs quorlin-info with the arguments; parses its stdout when asked (and fails the test if invalid).
 ToolRun RunInfo(const std::vector<std::string>& args, bool parse = true) {
     ToolRun run;
-    const std::filesystem::path errFile = std::filesystem::path(testing::TempDir()) /
-        ("quorlin_info_stderr_" + std::to_string(getpid()) + ".txt");  // ctest runs the cases side by side
+    const TempFolder temp{"quorlin-info-stderr"};
+    const std::string errFile = temp.File("stderr.txt");
     std::string command = Quote(QUORLIN_INFO_EXE);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " 2>" + Quote(errFile.string());
+    command += " 2>" + Quote(errFile);
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[65536];
@@ -235,8 +235,8 @@ TEST(QuorlinInfo, MissingFilePrintsStatusAndReason) {
 // A scene written by the test: names with bytes above 0x7F and quotes, a frame without keys, a
 // material whose texture is missing, two materials sharing one texture.
 TEST(QuorlinInfo, NamesTexturesAndSharing) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorlin_info_names";
-    std::filesystem::create_directories(dir);
+    const TempFolder temp{"quorlin-info-names"};
+    const std::filesystem::path dir = temp.Path();
     std::filesystem::copy_file(std::filesystem::path(QUORLIN_SAMPLE_SCENE).parent_path() / "sample.png",
                                dir / "shared.png", std::filesystem::copy_options::overwrite_existing);
     const std::string scene =
@@ -278,14 +278,13 @@ TEST(QuorlinInfo, NamesTexturesAndSharing) {
     EXPECT_TRUE(materials[1]["sharesTextureWith"].IsNull());
     EXPECT_EQ(materials[2]["sharesTextureWith"].number, 0);
     EXPECT_EQ(materials[2]["texturePath"].text, materials[0]["texturePath"].text);
-    std::filesystem::remove_all(dir);
 }
 
 // A Maya binary file is refused and named as such; subsets that no material of the scene draws are
 // marked as drawn with the default material.
 TEST(QuorlinInfo, BinaryFilesAndDefaultMaterialSubsets) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "quorlin_info_forms";
-    std::filesystem::create_directories(dir);
+    const TempFolder temp{"quorlin-info-forms"};
+    const std::filesystem::path dir = temp.Path();
     const std::filesystem::path binary = dir / "binary.ma";
     std::ofstream(binary, std::ios::binary) << std::string("FOR8\0\0\0\0\0\0\0\x40VERS", 16);
     const ToolRun refused = RunInfo({binary.string()});
@@ -312,7 +311,6 @@ TEST(QuorlinInfo, BinaryFilesAndDefaultMaterialSubsets) {
     EXPECT_FALSE(subsets[0]["defaultMaterial"].boolean);
     EXPECT_EQ(subsets[1]["attribute"].number, 4294967295.0);
     EXPECT_TRUE(subsets[1]["defaultMaterial"].boolean);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
