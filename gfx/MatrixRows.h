@@ -9,7 +9,6 @@
 #include "gfx/D3DXMath.h"
 
 typedef float MatrixRow __attribute__((vector_size(16)));
-typedef int MatrixRowLanes __attribute__((vector_size(16)));
 
 struct MatrixRows {
     MatrixRow row[4];
@@ -24,11 +23,13 @@ inline MatrixRows LoadRows(const D3DXMATRIX& m) {
 inline void StoreRows(const MatrixRows& r, D3DXMATRIX* out) { std::memcpy(out->m, r.row, sizeof(r.row)); }
 
 // A row times b: x[0] * b's row 0 + x[1] * b's row 1 + x[2] * b's row 2 + x[3] * b's row 3.
+// Each x[k] is spread over a whole row with __builtin_shufflevector, which GCC (from 12) and clang
+// both know.
 inline MatrixRow RowTimes(MatrixRow x, const MatrixRows& b) {
-    const MatrixRow x0 = __builtin_shuffle(x, MatrixRowLanes{0, 0, 0, 0});
-    const MatrixRow x1 = __builtin_shuffle(x, MatrixRowLanes{1, 1, 1, 1});
-    const MatrixRow x2 = __builtin_shuffle(x, MatrixRowLanes{2, 2, 2, 2});
-    const MatrixRow x3 = __builtin_shuffle(x, MatrixRowLanes{3, 3, 3, 3});
+    const MatrixRow x0 = __builtin_shufflevector(x, x, 0, 0, 0, 0);
+    const MatrixRow x1 = __builtin_shufflevector(x, x, 1, 1, 1, 1);
+    const MatrixRow x2 = __builtin_shufflevector(x, x, 2, 2, 2, 2);
+    const MatrixRow x3 = __builtin_shufflevector(x, x, 3, 3, 3, 3);
     return x0 * b.row[0] + x1 * b.row[1] + x2 * b.row[2] + x3 * b.row[3];
 }
 
