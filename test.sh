@@ -52,7 +52,11 @@ run_suite() {
 }
 
 run_suite release "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# intercept_tls_get_addr=0: the leak checker's own thread crashed at exit ("Tracer caught signal 11")
+# reading a stale dynamic-TLS range that its __tls_get_addr hook had recorded for the main thread,
+# after the image module's libraries were first used there (a viewer that writes a screenshot
+# without having loaded a scene). Without the hook it scans the threads' TLS as the loader lays it out.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 run_suite asan "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORLIN_SANITIZE=ON
