@@ -3,7 +3,6 @@
 // Xvfb, as the GL tests make it, drawing nothing).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,18 +10,11 @@
 #include "gfx/Effect.h"
 #include "gfx/EffectFile.h"
 #include "gfx/GLTestContext.h"
+#include "tests/support/ReadWholeFile.h"
 
 namespace {
 
-std::string ReadQuorlinFx() {
-    std::string text;
-    if (std::FILE* f = std::fopen(QUORLIN_SOURCE_DIR "/media/Quorlin.fx", "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
+std::string ReadQuorlinFx() { return ReadWholeFile(QUORLIN_SOURCE_DIR "/media/Quorlin.fx"); }
 
 void BM_ReadQuorlinFx(benchmark::State& state) {
     const std::string text = ReadQuorlinFx();

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "gfx/Device.h"
@@ -17,6 +16,7 @@
 #include "scene/CSceneLoader.h"
 #include "scene/StatementReader.h"
 #include "system/TextConversion.h"
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/RealData.h"
 
 namespace {
@@ -54,11 +54,6 @@ fs::path PathOf(BenchScene scene) {
     return generated.Path();
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 bool Present(benchmark::State& state, const fs::path& path) {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return true;
@@ -92,7 +87,7 @@ void BM_Load(benchmark::State& state, BenchScene scene) {
 void BM_ReadStatements(benchmark::State& state, BenchScene scene) {
     const fs::path path = PathOf(scene);
     if (!Present(state, path)) return;
-    const std::string text = ReadText(path);
+    const std::string text = ReadWholeFile(path);
     for (auto _ : state) {
         GrowableArray<CNode*> nodes;
         ReadStatements(text.data(), text.size(), nodes);
@@ -106,7 +101,7 @@ void BM_ReadStatements(benchmark::State& state, BenchScene scene) {
 void BM_CreateMeshes(benchmark::State& state, BenchScene scene) {
     const fs::path path = PathOf(scene);
     if (!Present(state, path)) return;
-    const std::string text = ReadText(path);
+    const std::string text = ReadWholeFile(path);
     IDirect3DDevice9 device;
     long long triangles = 0;
     for (auto _ : state) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/Xvfb.h"
 
 extern char** environ;
@@ -26,13 +27,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Starts a program with extra environment entries ("NAME=value", or "-NAME" to remove one), its output
 // going to files. Answers its process id.
@@ -115,8 +109,8 @@ protected:
         pid_t pid = Spawn(args, env, dir_ / "out.txt", dir_ / "err.txt");
         EXPECT_GT(pid, 0);
         r.exitCode = Wait(pid, 120);
-        r.out = ReadFile(dir_ / "out.txt");
-        r.err = ReadFile(dir_ / "err.txt");
+        r.out = ReadWholeFile(dir_ / "out.txt");
+        r.err = ReadWholeFile(dir_ / "err.txt");
         return r;
     }
 
@@ -125,7 +119,7 @@ protected:
         ProbeRun r;
         pid_t pid = Spawn(args, {"DISPLAY=" + display_}, dir_ / "tool.txt", dir_ / "tool_err.txt");
         r.exitCode = Wait(pid, 30);
-        return ReadFile(dir_ / "tool.txt");
+        return ReadWholeFile(dir_ / "tool.txt");
     }
 
     // The log lines other than per-frame ones.
@@ -219,9 +213,9 @@ TEST_F(FrameworkDisplay, NoDisplayIsNoDirect3D) {
         if (!boxes) args.push_back("-noerrormsgboxes");
         pid_t pid = Spawn(args, {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"}, dir_ / "out.txt", dir_ / "err.txt");
         EXPECT_EQ(Wait(pid, 60), 2);
-        EXPECT_NE(ReadFile(dir_ / "err.txt").find("Quorlin: Could not open a window: no display was found."),
+        EXPECT_NE(ReadWholeFile(dir_ / "err.txt").find("Quorlin: Could not open a window: no display was found."),
                   std::string::npos);
-        EXPECT_EQ(ReadFile(dir_ / "out.txt"), "exit 2\n");
+        EXPECT_EQ(ReadWholeFile(dir_ / "out.txt"), "exit 2\n");
     }
 }
 
@@ -232,12 +226,12 @@ TEST_F(FrameworkDisplay, WindowKeysAndResizing) {
     ASSERT_GT(pid, 0);
     auto waitFor = [&](const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
-            if (ReadFile(dir_ / "out.txt").find(text) != std::string::npos) return true;
+            if (ReadWholeFile(dir_ / "out.txt").find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     };
-    ASSERT_TRUE(waitFor("render")) << ReadFile(dir_ / "err.txt");
+    ASSERT_TRUE(waitFor("render")) << ReadWholeFile(dir_ / "err.txt");
     std::string window = Tool({"xdotool", "search", "--name", "^Quorlin$"});
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty());
@@ -255,7 +249,7 @@ TEST_F(FrameworkDisplay, WindowKeysAndResizing) {
     EXPECT_TRUE(waitFor("render fill=2"));
     Tool({"xdotool", "windowfocus", "--sync", window, "key", "Escape"});
     EXPECT_EQ(Wait(pid, 60), 0);
-    std::string out = ReadFile(dir_ / "out.txt");
+    std::string out = ReadWholeFile(dir_ / "out.txt");
     EXPECT_NE(out.find("msg 0x0100 0x1b"), std::string::npos);
     EXPECT_NE(out.find("msg 0x0010 0x0 0x0\nmsg 0x0002 0x0 0x0\nlost\ndestroyed\nexit 0\n"), std::string::npos) << out;
 }
@@ -291,7 +285,7 @@ TEST_F(FrameworkDisplay, HudButtonDrawsAndClicks) {
                       dir_ / "err.txt");
     ASSERT_GT(pid, 0);
     auto count = [&](const std::string& text) {
-        std::string out = ReadFile(dir_ / "out.txt");
+        std::string out = ReadWholeFile(dir_ / "out.txt");
         int n = 0;
         for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
         return n;

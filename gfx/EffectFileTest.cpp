@@ -2,13 +2,13 @@
 // without GL (techniques and pass bookkeeping, no parameters). Nothing here needs a display.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "gfx/Device.h"
 #include "gfx/Effect.h"
 #include "gfx/EffectFile.h"
 #include "system/TextConversion.h"
+#include "tests/support/ReadWholeFile.h"
 
 namespace {
 
@@ -29,15 +29,7 @@ void main() { c = vec4(Diffuse * Helper(), 1.0); }
 @technique	Second VS	FS
 )";
 
-std::string ReadQuorlinFx() {
-    std::string text;
-    if (std::FILE* f = std::fopen(QUORLIN_SOURCE_DIR "/media/Quorlin.fx", "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
+std::string ReadQuorlinFx() { return ReadWholeFile(QUORLIN_SOURCE_DIR "/media/Quorlin.fx"); }
 
 TEST(EffectFile, ReadsSectionsAndTheTechniqueTable) {
     EffectFile file;

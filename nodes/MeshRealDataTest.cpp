@@ -80,7 +80,7 @@ TEST(MeshRealData, EveryRealSceneBuildsItsMeshes) {
     const std::vector<fs::path> scenes = realdata::Scenes();
     if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     int meshes = 0;
-    for (const fs::path& path : scenes) meshes += BuildAll(realdata::ReadFile(path), path.string());
+    for (const fs::path& path : scenes) meshes += BuildAll(ReadWholeFile(path), path.string());
     EXPECT_GT(meshes, 0);
 }
 
@@ -92,7 +92,7 @@ TEST(MeshRealData, DamagedCopiesBuildWithoutFault) {
     std::mt19937 rng(11);
     const char replacements[] = "0123456789-[]: ";
     for (const fs::path& path : scenes) {
-        const std::string text = realdata::ReadFile(path);
+        const std::string text = ReadWholeFile(path);
         if (text.empty() || text.size() > 4000000) continue;
         for (int copy = 0; copy < 3; ++copy) {
             std::string damaged = text.substr(0, rng() % text.size());

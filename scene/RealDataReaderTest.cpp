@@ -32,7 +32,7 @@ TEST(RealDataReader, EveryRealSceneReadsToNodes) {
     const std::vector<fs::path> scenes = realdata::Scenes();
     if (scenes.empty()) GTEST_SKIP() << "no real scenes under " << realdata::Dir();
     for (const fs::path& path : scenes) {
-        const std::string text = realdata::ReadFile(path);
+        const std::string text = ReadWholeFile(path);
         ASSERT_FALSE(text.empty()) << path;
         EXPECT_GT(ReadAndCount(text), 0) << path;
     }
@@ -44,7 +44,7 @@ TEST(RealDataReader, DamagedCopiesReadWithoutFault) {
     // The smallest scene with a mesh, so that the many damaged copies stay quick under the sanitizers.
     std::string text;
     for (const fs::path& path : scenes) {
-        std::string t = realdata::ReadFile(path);
+        std::string t = ReadWholeFile(path);
         if (t.find("createNode mesh") != std::string::npos && (text.empty() || t.size() < text.size())) text = t;
     }
     ASSERT_FALSE(text.empty());

@@ -324,7 +324,7 @@ std::set<std::string> StrongestInFile(const FileSkin& skin, long vertex) {
 
 Row Measure(const fs::path& scene) {
     Row row;
-    const std::string text = realdata::ReadFile(scene);
+    const std::string text = ReadWholeFile(scene);
     GrowableArray<CNode*> nodes;
     SceneGraph graph;
     ReadStatements(text.data(), text.size(), nodes, &graph);

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "tests/support/ReadWholeFile.h"
 #include "tests/viewer/ViewerHarness.h"
 
 namespace {
@@ -15,13 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kSeconds = 60;
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Installed : public ::testing::Test {
 protected:
@@ -47,18 +39,18 @@ TEST_F(Installed, LaysOutProgramsEffectDesktopEntryMimeTypeAndIcons) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
         EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none) << file;
     }
-    EXPECT_EQ(ReadText(prefix_ / "share/quorlin/Quorlin.fx"), ReadText(QUORLIN_SOURCE_DIR "/media/Quorlin.fx"));
+    EXPECT_EQ(ReadWholeFile(prefix_ / "share/quorlin/Quorlin.fx"), ReadWholeFile(QUORLIN_SOURCE_DIR "/media/Quorlin.fx"));
     // The image module opens and offers its codec.
     const fs::path module = prefix_ / "lib/quorlin/libquorlin-image.so";
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << module << ": " << dlerror();
     EXPECT_NE(dlsym(handle, "QuorlinImageCodec"), nullptr) << module;
 
-    const std::string desktop = ReadText(prefix_ / "share/applications/quorlin.desktop");
+    const std::string desktop = ReadWholeFile(prefix_ / "share/applications/quorlin.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Quorlin\n", "\nExec=quorlin %f\n",
                              "\nIcon=quorlin\n", "\nMimeType=application/x-maya-ascii;\n"})
         EXPECT_NE(desktop.find(line), std::string::npos) << "no " << line << " in the desktop entry:\n" << desktop;
-    const std::string mime = ReadText(prefix_ / "share/mime/packages/quorlin.xml");
+    const std::string mime = ReadWholeFile(prefix_ / "share/mime/packages/quorlin.xml");
     EXPECT_NE(mime.find("<mime-type type=\"application/x-maya-ascii\">"), std::string::npos) << mime;
     EXPECT_NE(mime.find("<glob pattern=\"*.ma\"/>"), std::string::npos) << mime;
 

@@ -82,7 +82,7 @@ std::vector<DamageCase> MakeCases(std::uint64_t seed, int perKind) {
 
 // Damages one scene in every way and runs each damaged copy through the loader.
 void DamageAndLoad(const fs::path& source, LoadCheck& check) {
-    const std::string original = realdata::ReadFile(source);
+    const std::string original = ReadWholeFile(source);
     ASSERT_FALSE(original.empty()) << source;
     const std::string name = source.filename().string();
     const std::uint64_t seed = HashName(name);

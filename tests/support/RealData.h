@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReadWholeFile.h"
+
 namespace realdata {
 
 // QUORLIN_REALDATA_DIR from the environment, else the one the build was configured with.
@@ -29,11 +31,6 @@ inline std::vector<std::filesystem::path> Scenes() {
     }
     std::sort(scenes.begin(), scenes.end());
     return scenes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace realdata

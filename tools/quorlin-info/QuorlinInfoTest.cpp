@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempFolder.h"
 #include "tools/quorlin-info/JsonTestParser.h"
 
@@ -26,11 +27,6 @@ std::string Quote(const std::string& arg) {
     return quoted + "'";
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs quorlin-info with the arguments; parses its stdout when asked (and fails the test if invalid).
 ToolRun RunInfo(const std::vector<std::string>& args, bool parse = true) {
     ToolRun run;
@@ -45,7 +41,7 @@ ToolRun RunInfo(const std::vector<std::string>& args, bool parse = true) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(errFile);
+    run.err = ReadWholeFile(errFile);
     if (parse) {
         std::string error;
         EXPECT_TRUE(JsonTestParser::Parse(run.out, &run.json, &error)) << error;

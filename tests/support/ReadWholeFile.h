@@ -1,0 +1,12 @@
+// The whole of a file as bytes, for tests and benchmarks that compare or parse what a file holds;
+// empty when the file cannot be read.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
