@@ -42,8 +42,9 @@ public:
     }
     // The file's linear and angular units where the node is declared, before any value reaches it:
     // centimetres in one linear unit and degrees in one angular unit. A node that takes distances
-    // (translations, pivots, translation keys) or angles (rotations, rotation keys) converts them to
-    // centimetres and degrees as they arrive; matrices and mesh points are centimetres already.
+    // (translations, pivots, translation keys, mesh points and point tweaks) or angles (rotations,
+    // rotation keys) converts them to centimetres and degrees as they arrive; matrices are
+    // centimetres already.
     virtual void SetValueUnits(double centimetresPerUnit, double degreesPerUnit) {
         (void)centimetresPerUnit; (void)degreesPerUnit;
     }

@@ -2,11 +2,10 @@
 // load, becomes one SceneFrame hung under its parent's frame.
 #include "nodes/CNodeJoint.h"
 
-#include <algorithm>
-#include <limits>
 #include <new>
 
 #include "gfx/D3DXFrame.h"
+#include "nodes/UnitScale.h"
 #include "skeleton/FrameNameIndex.h"
 #include "skeleton/FrameTree.h"
 
@@ -29,14 +28,6 @@ int ChannelOf(std::u16string_view attribute) {
 
 D3DXVECTOR3 Radians(float x, float y, float z) {
     return D3DXVECTOR3(x * kRadiansPerDegree, y * kRadiansPerDegree, z * kRadiansPerDegree);
-}
-
-// A value in a file unit of size perUnit (centimetres or degrees), in the unit of size 1. A file in
-// Maya's default units keeps its numbers exactly.
-float InUnit(float value, double perUnit) {
-    if (perUnit == 1.0) return value;
-    const double limit = std::numeric_limits<float>::max();
-    return static_cast<float>(std::clamp(static_cast<double>(value) * perUnit, -limit, limit));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "nodes/PrefixedInteger.h"
+#include "nodes/UnitScale.h"
 #include "nodes/WorkBuffer.h"
 
 CNodeMesh::CNodeMesh() = default;
@@ -29,7 +30,11 @@ CNode* CNodeMesh::GroupEngine(int group) const {
     return it == groupEngines.end() ? nullptr : it->second;
 }
 
-void CNodeMesh::AddVertex(float x, float y, float z) { positions.Add(D3DXVECTOR3(x, y, z)); }
+void CNodeMesh::SetValueUnits(double centimetres, double) { centimetresPerUnit = centimetres; }
+
+void CNodeMesh::AddVertex(float x, float y, float z) {
+    positions.Add(D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit)));
+}
 
 void CNodeMesh::AddEdge(int first, int second, int flag) { edges.Add(MeshEdge{first, second, flag, -1, -1}); }
 
@@ -54,7 +59,8 @@ void CNodeMesh::PadFaceUVs() {
 
 void CNodeMesh::SetTweak(int index, float x, float y, float z) {
     if (index < 0) return;
-    tweaks.Add(VertexTweak{index, D3DXVECTOR3(x, y, z)});
+    tweaks.Add(VertexTweak{index, D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit),
+                                              InUnit(z, centimetresPerUnit))});
 }
 
 void CNodeMesh::ApplyTweaks() {

@@ -26,6 +26,10 @@ public:
 
     // "iog" or "iog[.og][N]": the other node colours object group N (0 without a bracket).
     void Connect(CNode* other, std::u16string_view attribute) override;
+    // Points and point tweaks (".vt", ".pt") are written in the file's linear unit and kept in
+    // centimetres.
+    void SetValueUnits(double centimetresPerUnit, double degreesPerUnit) override;
+    // A point in the file's linear unit.
     void AddVertex(float x, float y, float z) override;
     void AddEdge(int first, int second, int flag) override;
     void AddUV(float u, float v) override;
@@ -35,7 +39,7 @@ public:
     void AssignFaces(int first, int last, int group) override;
     // Gives every face that has no texture-coordinate list yet a list of zeros.
     void PadFaceUVs() override;
-    // Records a vertex tweak (".pt"); CreateMesh adds it to that vertex's position, or, for a
+    // Records a vertex tweak (".pt", in the file's linear unit); CreateMesh adds it to that vertex's position, or, for a
     // skinned build, to the skinned position (the vertex's post-skin offset).
     void SetTweak(int index, float x, float y, float z) override;
     // Builds the drawable mesh; leaves *mesh untouched when the node yields no triangle or on failure.
@@ -78,4 +82,6 @@ public:
         D3DXVECTOR3 offset;
     };
     GrowableArray<VertexTweak> tweaks;
+    // Centimetres in the linear unit that points and tweaks arrive in.
+    double centimetresPerUnit = 1.0;
 };

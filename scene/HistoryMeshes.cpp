@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nodes/CNodeMesh.h"
+#include "nodes/UnitScale.h"
 #include "nodes/PolyPrimitive.h"
 #include "scene/SceneGraph.h"
 
@@ -43,8 +44,10 @@ bool IndexRange(std::string_view path, long long* first, long long* last) {
     return *first >= 0 && *last >= *first;
 }
 
-// Adds a polyTweak's ".tk" offsets to the points they name; offsets of missing points are dropped.
+// Adds a polyTweak's ".tk" offsets (in the linear unit where the node is declared) to the points
+// they name, in centimetres; offsets of missing points are dropped.
 void ApplyTweakNode(const SceneGraph& graph, SceneGraph::NodeId node, PolygonMesh& mesh) {
+    const double perUnit = graph.GetNode(node).centimetresPerUnit;
     for (const SceneGraph::Attribute* a : graph.AttributesWithPrefix(node, "tk")) {
         long long first, last;
         if (!IndexRange(a->canonical, &first, &last)) continue;
@@ -64,9 +67,9 @@ void ApplyTweakNode(const SceneGraph& graph, SceneGraph::NodeId node, PolygonMes
             if (!read) break;
             if (i < static_cast<long long>(mesh.positions.size())) {
                 D3DXVECTOR3& p = mesh.positions[static_cast<size_t>(i)];
-                p.x += v[0];
-                p.y += v[1];
-                p.z += v[2];
+                p.x += InUnit(v[0], perUnit);
+                p.y += InUnit(v[1], perUnit);
+                p.z += InUnit(v[2], perUnit);
             }
         }
     }
@@ -124,6 +127,10 @@ void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units) {
         // A mesh that stores polygons of its own shows them, whatever its history.
         if (mesh == nullptr || mesh->positions.GetSize() != 0 || mesh->faces.GetSize() != 0) continue;
         PolygonMesh built = HistoryMeshOf(graph, id, units);
-        if (!built.positions.empty()) FeedPolygonMesh(built, *mesh);
+        if (built.positions.empty()) continue;
+        // The creator's points are centimetres already (its sizes were converted); the mesh's own
+        // tweaks were converted as they arrived.
+        mesh->SetValueUnits(1.0, 1.0);
+        FeedPolygonMesh(built, *mesh);
     }
 }

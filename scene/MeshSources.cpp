@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "nodes/UnitScale.h"
+
 namespace meshsources_detail {
 
 bool IsType(const SceneGraph& graph, SceneGraph::NodeId node, std::string_view type) {
@@ -60,7 +62,9 @@ bool BracketRange(std::string_view text, long long* first, long long* last, std:
 void ApplyTweakDeformer(const SceneGraph& graph, const MeshSource::Tweak& tweak, GrowableArray<D3DXVECTOR3>& points) {
     if (!graph.Valid(tweak.node)) return;
     const long long count = points.GetSize();
-    // A point written again takes the later offset: offsets are the tweak's values, not steps.
+    // A point written again takes the later offset: offsets are the tweak's values, not steps. They
+    // are written in the linear unit where the tweak node is declared.
+    const double perUnit = graph.GetNode(tweak.node).centimetresPerUnit;
     std::unordered_map<long long, D3DXVECTOR3> offsets;
     for (const SceneGraph::Attribute* a : graph.AttributesWithPrefix(tweak.node, "vl")) {
         long long k0, k1, first, last;
@@ -79,7 +83,7 @@ void ApplyTweakDeformer(const SceneGraph& graph, const MeshSource::Tweak& tweak,
                 }
             }
             if (!read) break;
-            if (i < count) offsets[i] = D3DXVECTOR3(v[0], v[1], v[2]);
+            if (i < count) offsets[i] = D3DXVECTOR3(InUnit(v[0], perUnit), InUnit(v[1], perUnit), InUnit(v[2], perUnit));
         }
     }
     for (const auto& [i, offset] : offsets) {

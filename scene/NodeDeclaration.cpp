@@ -86,4 +86,5 @@ void CStatementReader::RecordNode(std::string_view type) {
         (isName ? hasName : hasParent) = true;
     }
     graphCurrent_ = graph_->AddNode(type, hasName ? &name : nullptr, hasParent ? &parent : nullptr);
+    graph_->SetLinearUnit(graphCurrent_, units_.centimetresPerUnit);
 }

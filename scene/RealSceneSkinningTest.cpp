@@ -3,8 +3,9 @@
 // placed by the shape's frame, and its strongest influence is the joint the file's weights name.
 //
 // The file's side is read here on its own terms, from the scene graph's assignments and
-// connections: the input shape's ".vt", the tweak nodes' ".vl[k].vt", the shapes' ".pt", the
-// cluster's ".wl" (all three forms Maya writes), ".ma[i]" and ".pm[i]". The loader's side is what it
+// connections: the input shape's ".vt", the tweak nodes' ".vl[k].vt", the shapes' ".pt" (written
+// in the file's linear unit, taken in centimetres as the ".pm" are), the cluster's ".wl" (all
+// three forms Maya writes), ".ma[i]" and ".pm[i]". The loader's side is what it
 // built: the drawn vertices with their blend weights and indices, each mesh's palette slots and
 // bind matrices, the frames. The bind pose puts every influence at the world matrix its cluster's
 // ".pm" is the inverse of (the joint's ".bps" where the cluster writes none); the scene as loaded
@@ -81,8 +82,10 @@ bool Range(std::string_view path, std::string_view name, long* first, long* last
     return true;
 }
 
-// Float triples assigned to "name[a:b]" (prefix before it, e.g. "vl[0]."), by element number.
+// Float triples assigned to "name[a:b]" (prefix before it, e.g. "vl[0]."), by element number:
+// points or point offsets, written in the linear unit where the node is declared, in centimetres.
 void ReadTriples(const SceneGraph& graph, NodeId node, std::string_view name, std::map<long, D3DXVECTOR3>* out) {
+    const double cm = graph.GetNode(node).centimetresPerUnit;
     for (const SceneGraph::Attribute* a : graph.AttributesOf(node)) {
         long first = 0, last = 0;
         std::string_view rest;
@@ -90,7 +93,8 @@ void ReadTriples(const SceneGraph& graph, NodeId node, std::string_view name, st
         const std::vector<double> v = Numbers(graph, *a);
         for (long i = first; i <= last && static_cast<size_t>(3 * (i - first) + 2) < v.size(); ++i) {
             const size_t at = static_cast<size_t>(3 * (i - first));
-            (*out)[i] = D3DXVECTOR3(static_cast<float>(v[at]), static_cast<float>(v[at + 1]), static_cast<float>(v[at + 2]));
+            (*out)[i] = D3DXVECTOR3(static_cast<float>(cm * v[at]), static_cast<float>(cm * v[at + 1]),
+                                    static_cast<float>(cm * v[at + 2]));
         }
     }
 }
@@ -455,8 +459,8 @@ struct Expectation {
 
 const Expectation kExpected[] = {
     // Feet: the points and translations are written in feet, the bind matrices in centimetres.
-    {"cyberciege/guard2b.ma", 1, 349, 1e-5, 1e-5, 1.0, "linear units (feet)", ""},
-    {"cyberciege/itguymft.ma", 20, 808, 1e-5, 1e-5, 1.0, "linear units (feet)", ""},
+    {"cyberciege/guard2b.ma", 1, 349, 1e-5, 1e-5, 1.0, "", ""},
+    {"cyberciege/itguymft.ma", 20, 808, 1e-5, 1e-5, 1.0, "", ""},
     {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", 1, 8, 1e-5, 1e-5, 1.0, "", ""},
     // Saved at its bind pose: rt_joint's place from e's ".bps" and its own ".t"/".r" is the one
     // its cluster's ".pm[0]" inverts.

@@ -59,6 +59,10 @@ SceneGraph::NodeId SceneGraph::AddNode(std::string_view type, const std::string_
     return id;
 }
 
+void SceneGraph::SetLinearUnit(NodeId node, double centimetresPerUnit) {
+    if (Valid(node)) nodes_[static_cast<size_t>(node)].centimetresPerUnit = centimetresPerUnit;
+}
+
 void SceneGraph::SetBuilt(NodeId node, CNode* built) {
     if (!Valid(node)) return;
     nodes_[static_cast<size_t>(node)].built = built;

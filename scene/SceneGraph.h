@@ -49,6 +49,9 @@ public:
         bool hasParent = false;
         NodeId parent = kNone;        // the node the parent name named when this one was declared
         CNode* built = nullptr;       // the node class made for it, while the load's nodes live
+        // Centimetres in the linear unit in force where it was declared (currentUnit -l): the unit
+        // of the distances among its values.
+        double centimetresPerUnit = 1.0;
     };
 
     struct Attribute {
@@ -87,6 +90,7 @@ public:
     void SetText(const char* begin, const char* end);
     NodeId AddNode(std::string_view type, const std::string_view* name, const std::string_view* parentName);
     void SetBuilt(NodeId node, CNode* built);
+    void SetLinearUnit(NodeId node, double centimetresPerUnit);
     // pathToken: the path as the statement writes it, quotes included; values: right after it.
     void AddAttribute(NodeId node, std::string_view pathToken, const char* values);
     // The two operands as written ("\"a.b\"", "\"c.d\";"); false (nothing kept) for an operand that

@@ -8,8 +8,8 @@ struct SceneUnits {
     // Frames per second of the file's "currentUnit -t"; 0 when the file states no (known) time unit.
     double framesPerSecond = 0.0;
     // Centimetres in one linear unit of "currentUnit -l": the file writes distance attributes
-    // (translations, pivots, translation keys) in it, while matrices and mesh points are always
-    // centimetres. 1 when the file states none (Maya's default, centimetre).
+    // (translations, pivots, translation keys, mesh points and point tweaks) in it, while matrices
+    // are always centimetres. 1 when the file states none (Maya's default, centimetre).
     double centimetresPerUnit = 1.0;
     // Degrees in one angular unit of "currentUnit -a", in which the file writes angle attributes
     // (rotations, joint orients, rotation keys). 1 when the file states none (degree).

@@ -1,8 +1,8 @@
 // The file's linear and angular units: distances (translations, pivots, translation keys, primitive
-// sizes) arrive in the file's linear unit and angles (rotations, joint orients, rotate axes,
-// rotation keys) in its angular unit, while matrices and mesh points are always centimetres; the
-// loader keeps centimetres and radians. Rotation curves' tangents are written in radians whatever
-// the file's angular unit.
+// sizes, mesh points and point tweaks) arrive in the file's linear unit and angles (rotations,
+// joint orients, rotate axes, rotation keys) in its angular unit, while matrices are always
+// centimetres; the loader keeps centimetres and radians. Rotation curves' tangents are written in
+// radians whatever the file's angular unit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,7 +226,7 @@ TEST_F(SceneUnitsTest, RotationCurveTangentsAreWrittenInRadiansPerSecond) {
 TEST_F(SceneUnitsTest, AJointInFeetStandsOnItsBindPoseInCentimetres) {
     // A joint chain written as Maya writes a scene in feet: translations in feet, the bind pose
     // matrices in centimetres. At rest every joint stands where its bind pose says, and the mesh's
-    // points (centimetres) are not scaled.
+    // points, in feet like the translations, are one foot apart in centimetres.
     Load("currentUnit -l foot -a degree -t ntsc;\n"
          "createNode joint -n \"root\";\n"
          "\tsetAttr \".t\" -type \"double3\" 0 3 0 ;\n"
@@ -237,7 +237,7 @@ TEST_F(SceneUnitsTest, AJointInFeetStandsOnItsBindPoseInCentimetres) {
          "\tsetAttr \".bps\" -type \"matrix\" 0 1 0 0 -1 0 0 0 0 0 1 0 15.24 91.44 0 1;\n"
          "createNode transform -n \"box\";\n"
          "createNode mesh -n \"boxShape\" -p \"box\";\n"
-         "\tsetAttr -s 3 \".vt[0:2]\"  0 0 0 30.48 0 0 0 30.48 0;\n"
+         "\tsetAttr -s 3 \".vt[0:2]\"  0 0 0 1 0 0 0 1 0;\n"
          "\tsetAttr -s 3 \".ed[0:2]\"  0 1 0 1 2 0 2 0 0;\n"
          "\tsetAttr -ch 3 \".fc[0]\" -type \"polyFaces\" f 3 0 1 2;\n");
     loader.UpdateAnimation(0.0f);
@@ -270,6 +270,23 @@ TEST_F(SceneUnitsTest, PrimitiveCreatorsSizesAreInTheFilesLinearUnit) {
     EXPECT_NEAR(high.x - low.x, 60.96, 1e-4);
     EXPECT_NEAR(high.y - low.y, 30.48, 1e-4);
     EXPECT_NEAR(high.z - low.z, 15.24, 1e-4);
+
+    // The same cube with point 1 (x = 1 foot, z = 0.25 foot) moved a foot along x by a polyTweak on
+    // the way and a foot along z by the shape's own ".pt": the offsets are feet too.
+    Load("currentUnit -l foot;\n"
+         "createNode transform -n \"cube\";\n"
+         "createNode mesh -n \"cubeShape\" -p \"cube\";\n"
+         "\tsetAttr \".pt[1]\" -type \"float3\" 0 0 1;\n"
+         "createNode polyCube -n \"polyCube1\";\n"
+         "\tsetAttr \".w\" 2;\n\tsetAttr \".h\" 1;\n\tsetAttr \".d\" 0.5;\n"
+         "createNode polyTweak -n \"polyTweak1\";\n\tsetAttr \".tk[1]\" -type \"float3\" 1 0 0;\n"
+         "connectAttr \"polyCube1.out\" \"polyTweak1.ip\";\nconnectAttr \"polyTweak1.out\" \"cubeShape.i\";\n");
+    ASSERT_EQ(loader.GetScene().meshes.size(), 1u);
+    const D3DXVECTOR3 tweakedLow = loader.GetScene().meshes[0].boundsMin;
+    const D3DXVECTOR3 tweakedHigh = loader.GetScene().meshes[0].boundsMax;
+    EXPECT_NEAR(tweakedLow.x, -30.48, 1e-4);
+    EXPECT_NEAR(tweakedHigh.x, 60.96, 1e-4);
+    EXPECT_NEAR(tweakedHigh.z, 7.62 + 30.48, 1e-4);
 }
 
 // The scenes saved in feet (joints in feet, bind poses in centimetres) stand on their bind pose:

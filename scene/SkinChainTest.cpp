@@ -274,6 +274,49 @@ TEST_F(SkinChain, ASkinnedShapesOwnTweaksComeAfterTheSkin) {
     EXPECT_EQ(drawnPoints(), (std::vector<std::vector<float>>{{0, 0, 0}, {0, 0, 2}, {0, 2, 0}}));
 }
 
+TEST_F(SkinChain, AChainWrittenInFeetIsSkinnedInCentimetres) {
+    // A scene saved in feet: the Orig's points and ".pt", the tweak node's offsets, the shape's own
+    // ".pt", the joint's translation and its curve's keys are feet; the bind matrices centimetres.
+    // The points must meet the joint's world in one unit, so that a joint that moves carries them
+    // by its own distance (a point kept in feet under a joint in centimetres would stay at the
+    // bind pose, and at any other pose move by the joint's motion 30.48 times too far against its
+    // size).
+    const std::string text =
+        "currentUnit -l foot -a degree -t film;\n"
+        "createNode joint -n \"j\";\n\tsetAttr \".t\" -type \"double3\" 0 1 0;\n"
+        "\tsetAttr \".bps\" " + Matrix(0, 30.48f, 0) + ";\n"
+        "createNode transform -n \"m\";\n" + Shape("mShape", "m", "", false) +
+        "\tsetAttr \".pt[0]\" -type \"float3\" 0 0 0.5;\n" + Shape("mShapeOrig", "m", "0 1 0 1 1 0 0 2 0", true) +
+        "\tsetAttr \".pt[2]\" -type \"float3\" 0 0 1;\n"
+        "createNode tweak -n \"tweak1\";\n\tsetAttr \".vl[0].vt[1]\" -type \"float3\" 1 0 0;\n"
+        "createNode skinCluster -n \"skin\";\n\tsetAttr \".wl[0:2].w\" 1 0 1 1 0 1 1 0 1;\n"
+        "\tsetAttr \".pm[0]\" " + Matrix(0, -30.48f, 0) + ";\n"
+        "createNode animCurveTL -n \"j_translateX\";\n\tsetAttr -s 3 \".ktv[0:2]\"  0 0 12 1 24 2;\n"
+        "connectAttr \"j_translateX.o\" \"j.tx\";\n"
+        "connectAttr \"j.wm\" \"skin.ma[0]\";\n"
+        "connectAttr \"mShapeOrig.w\" \"tweak1.ip[0].ig\";\nconnectAttr \"tweak1.og[0]\" \"skin.ip[0].ig\";\n"
+        "connectAttr \"skin.og[0]\" \"mShape.i\";\n";
+    Load(text);
+    ASSERT_EQ(loader.meshes.GetSize(), 1);
+    auto drawnPoints = [&] {
+        std::vector<std::vector<float>> points;
+        for (const SkinnedVertex& v : Vertices(0)) {
+            const D3DXVECTOR3 p = Drawn(0, v);
+            auto near = [](float f) { return std::round(f * 1e3f) / 1e3f + 0.0f; };
+            points.push_back({near(p.x), near(p.y), near(p.z)});
+        }
+        std::sort(points.begin(), points.end());
+        return points;
+    };
+    // At rest (frame 0): the points in centimetres.
+    EXPECT_EQ(drawnPoints(), (std::vector<std::vector<float>>{{0, 30.48f, 15.24f}, {0, 60.96f, 30.48f}, {60.96f, 30.48f, 0}}));
+    // Frame 12: the joint one foot along x, and every point with it.
+    loader.animationTime = 0.0f;
+    loader.UpdateAnimation(0.5f);
+    EXPECT_EQ(drawnPoints(),
+              (std::vector<std::vector<float>>{{30.48f, 30.48f, 15.24f}, {30.48f, 60.96f, 30.48f}, {91.44f, 30.48f, 0}}));
+}
+
 TEST_F(SkinChain, HiddenNodesAndLayersAreNotDrawn) {
     const std::string text =
         "createNode transform -n \"hiddenParent\";\n\tsetAttr \".v\" no;\n"

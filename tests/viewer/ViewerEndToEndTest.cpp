@@ -592,9 +592,10 @@ TEST_F(ViewerEndToEnd, ACharacterOfSeveralClustersShowsOneBodyAroundItsJointsAtI
         double beyond;          // how far the body reaches past its joints, judged from the file
         const char* improving;  // not empty: printed, not asserted, until what it names lands
     };
-    // Twenty clusters over one skeleton: the joints' bind matrices are in centimetres, the
-    // points in the file's feet; its head, hands and feet reach a little past their end joints.
-    const RealCase cases[] = {{"cyberciege/itguymft.ma", 0.25, "linear units (feet)"}};
+    // Saved in feet, their bind matrices in centimetres. itguymft: twenty clusters over one
+    // skeleton; its head, hands and feet reach a little past their end joints. guard2b: one
+    // cluster.
+    const RealCase cases[] = {{"cyberciege/itguymft.ma", 0.25, ""}, {"cyberciege/guard2b.ma", 0.25, ""}};
     for (const RealCase& c : cases) {
         const std::string path = std::string(QUORLIN_REALDATA_DIR) + "/" + c.scene;
         if (!std::filesystem::exists(path)) {
