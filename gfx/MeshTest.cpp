@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD N = 0xFFFFFFFFu;
 using P3 = std::array<float, 3>;
 
 struct MeshData {

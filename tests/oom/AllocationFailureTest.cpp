@@ -39,15 +39,16 @@ namespace {
 enum class Kind { kNew, kMalloc };
 
 // Shared with the replaced calls, so plain values with the compiler's atomic operations (the
-// library's atomic types are instrumented code).
+// library's atomic types are instrumented code). The armed kind is kept as its number: clang's
+// atomic operations take integers and pointers only.
 bool armed = false;
-Kind armedKind = Kind::kNew;
+int armedKind = static_cast<int>(Kind::kNew);
 long counted = 0;
 long failAt = -1;  // the allocation (from 1) that fails; -1: none
 
 // Whether this allocation of this kind is the one that fails.
 NOT_INSTRUMENTED bool Fails(Kind kind) {
-    if (!__atomic_load_n(&armed, __ATOMIC_RELAXED) || __atomic_load_n(&armedKind, __ATOMIC_RELAXED) != kind)
+    if (!__atomic_load_n(&armed, __ATOMIC_RELAXED) || __atomic_load_n(&armedKind, __ATOMIC_RELAXED) != static_cast<int>(kind))
         return false;
     const long n = __atomic_add_fetch(&counted, 1, __ATOMIC_RELAXED);
     return n == __atomic_load_n(&failAt, __ATOMIC_RELAXED);
@@ -202,7 +203,7 @@ HRESULT LoadFailing(CSceneLoader& loader, IDirect3DDevice9& device, const fs::pa
     const std::u16string name = BytesToWide(scene.string());
     __atomic_store_n(&counted, 0, __ATOMIC_RELAXED);
     __atomic_store_n(&failAt, failAtN > 0 ? failAtN : -1, __ATOMIC_RELAXED);
-    __atomic_store_n(&armedKind, kind, __ATOMIC_RELAXED);
+    __atomic_store_n(&armedKind, static_cast<int>(kind), __ATOMIC_RELAXED);
     __atomic_store_n(&armed, true, __ATOMIC_SEQ_CST);
     const HRESULT hr = loader.Load(&device, name.c_str());
     __atomic_store_n(&armed, false, __ATOMIC_SEQ_CST);

@@ -17,6 +17,7 @@ struct JsonValue {
     std::vector<JsonValue> items;
     std::vector<std::pair<std::string, JsonValue>> members;  // in document order
 
+    JsonValue();
     bool IsNull() const { return type == kNull; }
     // The member of that name; a null value when there is none.
     const JsonValue& operator[](std::string_view key) const {
@@ -42,6 +43,11 @@ struct JsonValue {
         return f;
     }
 };
+
+// Defaulted once JsonValue is complete: asking whether std::pair<std::string, JsonValue> (the
+// members) can be made by default needs JsonValue's default constructor, and an implicit one would
+// make clang with libstdc++ instantiate that pair while it is still being instantiated.
+inline JsonValue::JsonValue() = default;
 
 class JsonTestParser {
 public:
