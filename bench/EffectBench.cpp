@@ -76,6 +76,6 @@ void BM_SubsetParameterWrites(benchmark::State& state) {
     effect->Release();
     device.AttachContext(false);
 }
-BENCHMARK(BM_SubsetParameterWrites)->Arg(0)->Arg(64)->Arg(256);
+BENCHMARK(BM_SubsetParameterWrites)->Arg(0)->Arg(64)->Arg(256)->Arg(1024);
 
 }  // namespace

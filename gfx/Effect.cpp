@@ -1,6 +1,7 @@
 // ID3DXEffect over GL programs: one program per technique, linked from the effect file's stages
 // (gfx/EffectFile.h). The parameters are the uniforms the programs use, as GL reports them after
-// linking, so a uniform that no stage reads is no parameter. Values live in the effect and reach the
+// linking, so a uniform that no stage reads is no parameter; a shader storage block of one unsized
+// row_major mat4 array is a matrix array parameter as long as its latest write. Values live in the effect and reach the
 // technique's program at BeginPass and CommitChanges.
 #include <epoxy/gl.h>
 
@@ -187,12 +188,14 @@ private:
         Kind kind = Kind::Float;
         int elements = 1;                  // the array size; 1 for a single value
         bool inBlock = false;              // a row-major mat4 array in a uniform block of its own
+        bool storage = false;              // the same in a shader storage block: sized by its latest write
         int slot = -1;                     // texture unit of a sampler, binding point of a block
         std::vector<std::uint32_t> value;  // 4-byte components, elements in order, as D3DX lays them out
         std::uint64_t version = 0;         // grows with every write that changes the value
         IDirect3DTexture9* texture = nullptr;
-        GLuint buffer = 0;                 // a block's uniform buffer
+        GLuint buffer = 0;                 // a block's uniform or storage buffer
         size_t dirtyBytes = 0;             // leading bytes of a block written since its last upload
+        size_t bufferBytes = 0;            // the size of a storage block's buffer
     };
     struct Program {
         GLuint name = 0;
@@ -216,6 +219,8 @@ private:
 
     // Makes the program's active uniforms parameters (or finds them among those of earlier programs).
     bool TakeUniforms(Program& program, const std::string& what, std::string* errors);
+    // The same for the program's shader storage blocks.
+    bool TakeStorageBlocks(Program& program, const std::string& what, std::string* errors);
     void ReadInitialValue(GLuint program, GLint location, Parameter& p);
     // Writes the first bytes of the value; a write that changes nothing leaves the parameter clean.
     void Store(Parameter& p, const void* data, size_t bytes);
@@ -227,7 +232,7 @@ private:
     std::vector<Parameter> params_;
     std::vector<Technique> techniques_;
     std::vector<Program> programs_;
-    int units_ = 0, blocks_ = 0;  // texture units and block binding points handed out
+    int units_ = 0, blocks_ = 0, storageBlocks_ = 0;  // texture units and block binding points handed out
     GLuint white_ = 0;  // 1x1 opaque white, sampled by a texture parameter that holds no texture
     bool compiled_ = false;
     Technique* current_ = nullptr;
@@ -274,7 +279,8 @@ bool CEffect::Build(const EffectFile& file, const std::string& sourceName, std::
         }
         programs_.push_back({name, {}, {}});
         techniques_[t].program = static_cast<int>(programs_.size() - 1);
-        if (!TakeUniforms(programs_.back(), what, errors)) ok = false;
+        if (!TakeUniforms(programs_.back(), what, errors) || !TakeStorageBlocks(programs_.back(), what, errors))
+            ok = false;
     }
     for (const auto* shaders : {&vertexShaders, &fragmentShaders})
         for (const auto& [index, s] : *shaders)
@@ -290,6 +296,7 @@ bool CEffect::Build(const EffectFile& file, const std::string& sourceName, std::
         if (!p.inBlock) continue;
         glCreateBuffers(1, &p.buffer);
         glNamedBufferData(p.buffer, static_cast<GLsizeiptr>(p.value.size() * 4), p.value.data(), GL_DYNAMIC_DRAW);
+        p.bufferBytes = p.value.size() * 4;
     }
     const unsigned char white[4] = {255, 255, 255, 255};
     glCreateTextures(GL_TEXTURE_2D, 1, &white_);
@@ -346,7 +353,7 @@ bool CEffect::TakeUniforms(Program& program, const std::string& what, std::strin
             }
         } else {
             const Parameter& p = params_[index];
-            if (p.kind != kind || p.elements != elements || p.inBlock != inBlock) {
+            if (p.kind != kind || p.elements != elements || p.inBlock != inBlock || p.storage) {
                 AppendLog(errors, what, "uniform " + name + " is declared differently in another technique's stages");
                 return false;
             }
@@ -360,6 +367,53 @@ bool CEffect::TakeUniforms(Program& program, const std::string& what, std::strin
         } else {
             program.locations[index] = v[2];
         }
+    }
+    return true;
+}
+
+bool CEffect::TakeStorageBlocks(Program& program, const std::string& what, std::string* errors) {
+    GLint count = 0;
+    glGetProgramInterfaceiv(program.name, GL_BUFFER_VARIABLE, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLenum props[] = {GL_TYPE,          GL_BLOCK_INDEX,  GL_ARRAY_SIZE, GL_ARRAY_STRIDE,
+                                GL_MATRIX_STRIDE, GL_IS_ROW_MAJOR, GL_OFFSET};
+        GLint v[7] = {};
+        glGetProgramResourceiv(program.name, GL_BUFFER_VARIABLE, static_cast<GLuint>(i), 7, props, 7, nullptr, v);
+        char buffer[256] = {};
+        glGetProgramResourceName(program.name, GL_BUFFER_VARIABLE, static_cast<GLuint>(i), sizeof buffer, nullptr,
+                                 buffer);
+        std::string name = buffer;
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) name.resize(name.size() - 3);
+        GLint members = 0;
+        const GLenum memberCount = GL_NUM_ACTIVE_VARIABLES;
+        glGetProgramResourceiv(program.name, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(v[1]), 1, &memberCount, 1,
+                               nullptr, &members);
+        // Filled straight from D3DX matrices: an unsized row_major mat4 array alone in its block.
+        if (KindOf(static_cast<GLenum>(v[0])) != Kind::Matrix || v[2] != 0 || v[3] != 64 || v[4] != 16 || v[5] == 0 ||
+            v[6] != 0 || members != 1 || name.find_first_of(".[") != std::string::npos) {
+            AppendLog(errors, what,
+                      "buffer variable " + name + ": a storage block holds one unsized row_major mat4 array "
+                      "and nothing else");
+            return false;
+        }
+        size_t index = 0;
+        while (index < params_.size() && params_[index].name != name) ++index;
+        if (index == params_.size()) {
+            Parameter& p = params_.emplace_back();
+            p.name = name;
+            p.kind = Kind::Matrix;
+            p.inBlock = p.storage = true;
+            p.slot = storageBlocks_++;
+            // Until a write, one identity.
+            p.value.assign(16, 0);
+            const float one = 1.0f;
+            for (int d = 0; d < 4; ++d) std::memcpy(&p.value[static_cast<size_t>(d) * 5], &one, 4);
+        } else if (!params_[index].storage) {
+            AppendLog(errors, what, "buffer variable " + name + " is declared differently in another technique's stages");
+            return false;
+        }
+        if (program.locations.size() <= index) program.locations.resize(index + 1, -1);
+        glShaderStorageBlockBinding(program.name, static_cast<GLuint>(v[1]), static_cast<GLuint>(params_[index].slot));
     }
     return true;
 }
@@ -464,6 +518,20 @@ HRESULT CEffect::SetTexture(D3DXHANDLE handle, IDirect3DTexture9* texture) {
 HRESULT CEffect::SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices, UINT count) {
     Parameter* p = FindParameter(handle);
     if (!p || p->kind != Kind::Matrix || (count > 0 && !matrices)) return D3DERR_INVALIDCALL;
+    if (p->storage) {
+        // A storage block holds exactly what was last written, so a skin index past the palette
+        // finds no matrix there; an empty write changes nothing.
+        if (count == 0) return S_OK;
+        if (p->value.size() != size_t(count) * 16) {
+            p->value.assign(size_t(count) * 16, 0);
+            std::memcpy(p->value.data(), matrices, size_t(count) * sizeof(D3DXMATRIX));
+            ++p->version;
+            p->dirtyBytes = p->value.size() * 4;
+            return S_OK;
+        }
+        Store(*p, matrices, size_t(count) * sizeof(D3DXMATRIX));
+        return S_OK;
+    }
     // More matrices than the parameter holds are cut to its size.
     const size_t n = std::min<size_t>(count, static_cast<size_t>(p->elements));
     Store(*p, matrices, n * sizeof(D3DXMATRIX));
@@ -520,11 +588,20 @@ void CEffect::ApplyParameters(Program& program) {
             continue;
         }
         if (p.inBlock) {
-            if (p.dirtyBytes > 0) {
+            const size_t bytes = p.value.size() * 4;
+            if (p.storage && p.bufferBytes != bytes) {
+                glNamedBufferData(p.buffer, static_cast<GLsizeiptr>(bytes), p.value.data(), GL_DYNAMIC_DRAW);
+                p.bufferBytes = bytes;
+            } else if (p.dirtyBytes > 0) {
                 glNamedBufferSubData(p.buffer, 0, static_cast<GLsizeiptr>(p.dirtyBytes), p.value.data());
-                p.dirtyBytes = 0;
             }
-            glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(p.slot), p.buffer);
+            p.dirtyBytes = 0;
+            // A storage block is bound with its size, so that the stages see the palette's length.
+            if (p.storage)
+                glBindBufferRange(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(p.slot), p.buffer, 0,
+                                  static_cast<GLsizeiptr>(bytes));
+            else
+                glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(p.slot), p.buffer);
             continue;
         }
         if (program.applied[i] == p.version) continue;

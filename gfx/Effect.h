@@ -1,7 +1,8 @@
 // ID3DXEffect over an effect file of GLSL stages and a technique table (format in gfx/EffectFile.h):
 // every technique is one pass, a program linked from a vertex and a fragment stage. The parameters
 // are the uniforms the programs use; a uniform block holding one row_major mat4 array is a matrix
-// array parameter. Values set before BeginPass take effect in that pass.
+// array parameter, and so is a shader storage block holding one unsized row_major mat4 array, which
+// holds as many matrices as the latest SetMatrixArray of one or more wrote (one identity before). Values set before BeginPass take effect in that pass.
 #pragma once
 #include <string>
 

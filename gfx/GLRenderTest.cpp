@@ -26,16 +26,16 @@ struct Vertex {
     float normal[3];
     float uv[2];
     float weights[4];
-    unsigned char indices[4];
+    std::int16_t indices[4];
 };
-static_assert(sizeof(Vertex) == 52);
+static_assert(sizeof(Vertex) == 56);
 
 const D3DVERTEXELEMENT9 kDeclaration[] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
     {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
     {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
     {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0},
-    {0, 48, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+    {0, 48, D3DDECLTYPE_SHORT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
     D3DDECL_END(),
 };
 
@@ -45,7 +45,7 @@ struct Quad {
     float z = 0.5f;
     DWORD attribute = 0;
     float weights[4] = {0, 0, 0, 0};
-    unsigned char indices[4] = {0, 0, 0, 0};
+    std::int16_t indices[4] = {0, 0, 0, 0};
     bool clockwise = true;  // D3D's front-face winding
     float uv[4] = {0, 0, 1, 1};  // u left, v bottom, u right, v top (Maya's v runs upward)
 };
@@ -208,9 +208,9 @@ TEST_F(GLRender, QuorlinDeclaresTheViewersInterface) {
         EXPECT_EQ(effect->GetParameterBySemantic(nullptr, semantic), nullptr) << semantic;
     D3DXHANDLE palette = effect->GetParameterByName(nullptr, "amPalette");
     ASSERT_NE(palette, nullptr);
-    // 256 matrices: a longer write is cut to them.
-    std::vector<D3DXMATRIX> many(300, Identity());
-    EXPECT_EQ(effect->SetMatrixArray(palette, many.data(), 300), S_OK);
+    // As many matrices as a skin has slots, past what one byte numbers.
+    std::vector<D3DXMATRIX> many(3000, Identity());
+    EXPECT_EQ(effect->SetMatrixArray(palette, many.data(), 3000), S_OK);
     for (const char* t : {"SmoothSkin", "TexturedNoSpecular", "NoSpecular"})
         EXPECT_NE(effect->GetTechniqueByName(t), nullptr) << t;
     effect->Release();
@@ -295,6 +295,12 @@ TEST_F(GLRender, UniformsTheEffectCannotHoldFailCreation) {
         {"layout(std140) uniform B { vec4 v; };\nfloat Value() { return v.x; }\n", "uniform v: a uniform block"},
         {"layout(std140, column_major) uniform B { mat4 m[2]; };\nfloat Value() { return m[1][0][0]; }\n",
          "uniform m: a uniform block"},
+        {"layout(std430, row_major) buffer S { mat4 m[4]; };\nfloat Value() { return m[1][0][0]; }\n",
+         "buffer variable m: a storage block"},
+        {"layout(std430, column_major) buffer S { mat4 m[]; };\nfloat Value() { return m[1][0][0]; }\n",
+         "buffer variable m: a storage block"},
+        {"layout(std430, row_major) buffer S { vec4 v; mat4 m[]; };\nfloat Value() { return v.x + m[1][0][0]; }\n",
+         "a storage block"},
     };
     for (const auto& c : cases) {
         const std::string text = "@shared\n" + std::string(c.shared) + stages;
@@ -435,21 +441,22 @@ TEST_F(GLRender, D3DWindingAndCullModes) {
     effect->Release();
 }
 
-// A blend index byte above 127 in the first slot: the palette entry the D3DCOLOR declaration
-// hands the shader must be that byte's.
+// Blend indices past one byte (a skin of more than 256 slots): the palette entry the SHORT4
+// declaration hands the shader must be that number's, not its low byte's (300 and 44 move apart).
 TEST_F(GLRender, SmoothSkinMovesByThePaletteAndZeroWeightsStayPut) {
     ID3DXEffect* effect = LoadQuorlin();
     ASSERT_NE(effect, nullptr);
     Quad skinned{8, 8, 24, 24}, prop{40, 8, 56, 24};
     skinned.weights[0] = 1.0f;
-    skinned.indices[0] = 200;
-    prop.indices[0] = 200;  // weights all zero: not skinned at all
+    skinned.indices[0] = 300;
+    prop.indices[0] = 300;  // weights all zero: not skinned at all
     ID3DXMesh* mesh = MakeMesh(&device_, {skinned, prop});
     ASSERT_NE(mesh, nullptr);
 
-    // Every entry the identity but 200, which moves down by 24 pixels.
-    std::vector<D3DXMATRIX> palette(201, Identity());
-    palette[200] = Translation(0, -24.0f * 2 / N, 0);
+    // Every entry the identity but 300, which moves down by 24 pixels, and 44, which moves right.
+    std::vector<D3DXMATRIX> palette(301, Identity());
+    palette[300] = Translation(0, -24.0f * 2 / N, 0);
+    palette[44] = Translation(24.0f * 2 / N, 0, 0);
     D3DXHANDLE amPalette = effect->GetParameterByName(nullptr, "amPalette");
     ASSERT_NE(amPalette, nullptr);
     ASSERT_EQ(effect->SetMatrixArray(amPalette, palette.data(), static_cast<UINT>(palette.size())), S_OK);
@@ -465,7 +472,7 @@ TEST_F(GLRender, SmoothSkinMovesByThePaletteAndZeroWeightsStayPut) {
     // Untextured SmoothSkin samples white: the surface keeps its diffuse colour.
     EXPECT_GT((pixels[40 * N + 16] >> 8) & 0xFF, 120u);
 
-    // A later, shorter palette write changes only the matrices it holds.
+    // A later, shorter palette is the whole palette: index 300 is past it and moves the quad by none.
     const D3DXMATRIX right = Translation(16.0f * 2 / N, 0, 0);
     std::vector<D3DXMATRIX> shorter(1, right);
     ASSERT_EQ(effect->SetMatrixArray(amPalette, shorter.data(), 1), S_OK);
@@ -474,7 +481,17 @@ TEST_F(GLRender, SmoothSkinMovesByThePaletteAndZeroWeightsStayPut) {
     Draw(effect, "SmoothSkin", mesh, 0);
     device_.EndScene();
     pixels = gl_->Pixels();
-    EXPECT_EQ(Covered(pixels, 8, 32, 24, 48), 256);
+    EXPECT_EQ(Covered(pixels, 8, 8, 24, 24), 256);
+    EXPECT_EQ(Covered(pixels, 8, 32, 24, 48), 0);
+
+    // The longer palette again: its entries are all back; an empty write (a rigid mesh's) keeps them.
+    ASSERT_EQ(effect->SetMatrixArray(amPalette, palette.data(), static_cast<UINT>(palette.size())), S_OK);
+    ASSERT_EQ(effect->SetMatrixArray(amPalette, nullptr, 0), S_OK);
+    device_.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x008D99BF, 1.0f, 0);
+    ASSERT_EQ(device_.BeginScene(), S_OK);
+    Draw(effect, "SmoothSkin", mesh, 0);
+    device_.EndScene();
+    EXPECT_EQ(Covered(gl_->Pixels(), 8, 32, 24, 48), 256);
     mesh->Release();
     effect->Release();
 }

@@ -18,6 +18,7 @@ DWORD ElementSize(BYTE type) {
         case D3DDECLTYPE_FLOAT4: return 16;
         case D3DDECLTYPE_D3DCOLOR: return 4;
         case D3DDECLTYPE_UBYTE4: return 4;
+        case D3DDECLTYPE_SHORT4: return 8;
         default: return 0;
     }
 }

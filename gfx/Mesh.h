@@ -18,7 +18,7 @@ struct D3DVERTEXELEMENT9 {
 
 enum : BYTE {
     D3DDECLTYPE_FLOAT1 = 0, D3DDECLTYPE_FLOAT2 = 1, D3DDECLTYPE_FLOAT3 = 2, D3DDECLTYPE_FLOAT4 = 3,
-    D3DDECLTYPE_D3DCOLOR = 4, D3DDECLTYPE_UBYTE4 = 5, D3DDECLTYPE_UNUSED = 17,
+    D3DDECLTYPE_D3DCOLOR = 4, D3DDECLTYPE_UBYTE4 = 5, D3DDECLTYPE_SHORT4 = 7, D3DDECLTYPE_UNUSED = 17,
 };
 enum : BYTE { D3DDECLMETHOD_DEFAULT = 0 };
 enum : BYTE {
@@ -113,7 +113,7 @@ private:
 };
 
 // Options must be D3DXMESH_32BIT with any of the D3DXMESH_MANAGED bits; the declaration has one stream of
-// FLOAT1..FLOAT4, D3DCOLOR and UBYTE4 elements, and its stride is the end of its last element. Anything
+// FLOAT1..FLOAT4, D3DCOLOR, UBYTE4 and SHORT4 elements, and its stride is the end of its last element. Anything
 // else, a null argument or a zero count answers D3DERR_INVALIDCALL.
 HRESULT D3DXCreateMesh(DWORD numFaces, DWORD numVertices, DWORD options, const D3DVERTEXELEMENT9* declaration,
                        IDirect3DDevice9* device, ID3DXMesh** mesh);

@@ -58,6 +58,13 @@ bool FormatOf(BYTE type, GLint* size, GLenum* glType, GLboolean* normalized, DWO
             *normalized = GL_FALSE;
             *bytes = 4;
             return true;
+        case D3DDECLTYPE_SHORT4:
+            // Four signed 16-bit numbers, as the shader's whole floats.
+            *size = 4;
+            *glType = GL_SHORT;
+            *normalized = GL_FALSE;
+            *bytes = 8;
+            return true;
     }
     return false;
 }

@@ -4,8 +4,8 @@
 // GLSL 4.50 in sections: @shared code goes before every stage; @vertex and @fragment sections are
 // stages named for the @technique lines at the end, each technique one pass of a vertex and a
 // fragment stage, drawn with alpha blending. VERTEX_STAGE or FRAGMENT_STAGE is defined in each.
-// The uniforms the stages read are the effect's parameters; the viewer finds them by name, letter
-// case aside (gfx/EffectFile.h, gfx/Effect.h).
+// The uniforms the stages read, and the palette's storage block, are the effect's parameters; the
+// viewer finds them by name, letter case aside (gfx/EffectFile.h, gfx/Effect.h).
 
 @shared
 // ---- What the viewer writes before each subset: the material ----
@@ -20,8 +20,9 @@ uniform sampler2D Texture;
 uniform mat4 ViewProjection = mat4(1.0);
 uniform mat4 WorldView = mat4(1.0);
 uniform mat4 WorldViewProjection = mat4(1.0);
-// The skinning palette, D3DX matrices as they are stored: a blend index is one byte, so 256 of them.
-layout(std140, row_major) uniform Palette { mat4 amPalette[256]; };
+// The skinning palette, D3DX matrices as they are stored: one per slot of the drawn mesh's skin, as
+// many as it has (a blend index is a 16-bit number).
+layout(std430, row_major) readonly buffer Palette { mat4 amPalette[]; };
 
 // ---- The lights, in view space (x right, y up, z away from the viewer) ----
 const vec3 KeyDirection = vec3(-0.45, 0.65, -0.6);  // towards the key light: left of the viewer, above, in front
@@ -35,7 +36,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aTexCoord;
 layout(location = 3) in vec4 aBlendWeights;
-layout(location = 4) in vec4 aBlendIndices;  // a D3DCOLOR: (byte 2, byte 1, byte 0, byte 3) / 255
+layout(location = 4) in vec4 aBlendIndices;  // four 16-bit numbers: the palette entries
 layout(location = 6) in vec3 aPostSkinOffset;  // added after the skin; zero for rigid meshes
 #define VARYING out
 #else
@@ -87,21 +88,23 @@ vec4 SurfaceTexture() { return texture(Texture, vec2(vTexCoord.x, 1.0 - vTexCoor
 #endif
 
 // Skinned through the palette: position and normal are the weighted sums of the vertex moved by
-// each of its four palette matrices. Weights that sum to zero leave the vertex where it is, so an
-// unskinned prop in a scene with bones stays in place. The shape's own point tweaks come after.
+// each of its four palette matrices; an index past the palette moves it by none. Weights that sum to
+// zero leave the vertex where it is, so an unskinned prop in a scene with bones stays in place. The
+// shape's own point tweaks come after.
 @vertex Skinned
 void main() {
     vec3 position = aPosition;
     vec3 normal = aNormal;
     float total = aBlendWeights.x + aBlendWeights.y + aBlendWeights.z + aBlendWeights.w;
     if (abs(total) > 1e-6) {
-        ivec4 index = clamp(ivec4(round(aBlendIndices.zyxw * 255.0)), ivec4(0), ivec4(255));
+        ivec4 index = ivec4(round(aBlendIndices));
+        int entries = amPalette.length();
         vec3 p = vec3(0.0);
         vec3 n = vec3(0.0);
         for (int j = 0; j < 4; ++j) {
             float w = aBlendWeights[j];
             if (w == 0.0) continue;
-            mat4 m = amPalette[index[j]];
+            mat4 m = index[j] >= 0 && index[j] < entries ? amPalette[index[j]] : mat4(1.0);
             p += w * (vec4(aPosition, 1.0) * m).xyz;
             n += w * (vec4(aNormal, 0.0) * m).xyz;
         }

@@ -6,7 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "nodes/SkinnedVertex.h"
+
 namespace {
+
+std::uint16_t IndexOf(int influence) {
+    return influence >= 0 && influence <= kMaxBlendIndex ? static_cast<std::uint16_t>(influence) : kNoBlendIndex;
+}
 
 // The ranking of a weight; a NaN ranks below every number.
 double Rank(float weight) {
@@ -21,7 +27,7 @@ BlendSlots MakeBlendSlots(const SkinWeight* pairs, int count) {
     if (count <= 4) {
         for (int j = 0; j < count; ++j) {
             slots.weights[j] = pairs[j].weight;
-            slots.indices[j] = static_cast<BYTE>(pairs[j].influence & 0xFF);
+            slots.indices[j] = IndexOf(pairs[j].influence);
         }
         return slots;
     }
@@ -49,7 +55,7 @@ BlendSlots MakeBlendSlots(const SkinWeight* pairs, int count) {
     double scale = kept != 0 && std::isfinite(kept) && std::isfinite(total) ? total / kept : 1.0;
     for (int j = 0; j < 4; ++j) {
         slots.weights[j] = static_cast<float>(pairs[best[j]].weight * scale);
-        slots.indices[j] = static_cast<BYTE>(pairs[best[j]].influence & 0xFF);
+        slots.indices[j] = IndexOf(pairs[best[j]].influence);
     }
     return slots;
 }

@@ -110,7 +110,7 @@ TEST(CNodeSkinCluster, WeightsAreKeptPerVertexInArrivalOrder) {
     skin.AddWeight(0, 0, 0.75f);
     skin.AddWeight(0, 2, 0.25f);  // a repeated influence stays
     skin.AddWeight(-1, 0, 1.0f);  // ignored
-    skin.AddWeight(2, 300, 1.5f);  // stored as it is; only blend slots keep the low eight bits
+    skin.AddWeight(2, 300, 1.5f);  // stored as it is
     EXPECT_EQ(PairsOf(skin, 0), (Pairs{{2, 0.25f}, {0, 0.75f}, {2, 0.25f}}));
     EXPECT_EQ(PairsOf(skin, 2), (Pairs{{300, 1.5f}}));
     EXPECT_EQ(PairsOf(skin, 3), (Pairs{{1, 0.5f}}));

@@ -276,12 +276,13 @@ TEST(CreateMesh, SkinWeightsFillTheBlendSlots) {
         const char* name;
         std::vector<std::pair<int, float>> pairs;
         std::array<float, 4> weights;
-        std::array<BYTE, 4> indices;
+        std::array<std::uint16_t, 4> indices;
     };
     const Case cases[] = {
         {"no pairs", {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
         {"copied in order, not sorted or normalised", {{3, 0.4f}, {7, 0.6f}}, {0.4f, 0.6f, 0, 0}, {3, 7, 0, 0}},
-        {"low eight bits of the influence", {{300, 1.5f}}, {1.5f, 0, 0, 0}, {44, 0, 0, 0}},
+        {"the whole influence number", {{300, 1.5f}, {70000, 0.5f}}, {1.5f, 0.5f, 0, 0}, {300, kNoBlendIndex, 0, 0}},
+        {"the largest number a vertex holds", {{32767, 1.0f}, {32768, 1.0f}}, {1, 1, 0, 0}, {32767, kNoBlendIndex, 0, 0}},
         {"four stay as they are", {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}, {4, 0.1f}}, {0.1f, 0.2f, 0.3f, 0.1f}, {1, 2, 3, 4}},
         {"of six the four largest, renormalised to the total",
          {{1, 0.1f}, {2, 0.3f}, {3, 0.05f}, {4, 0.2f}, {5, 0.25f}, {6, 0.1f}},

@@ -1,5 +1,5 @@
 // VertexMergeTable: the drawable vertices of a mesh under construction, each made once per key
-// (a first-mesh vertex) and 64-byte content. Each key has a bucket of the vertices made under it;
+// (a first-mesh vertex) and 68-byte content. Each key has a bucket of the vertices made under it;
 // a key whose bucket grows long is looked up through a hash of key and content instead, so that
 // finding or adding takes near-constant time whatever the input.
 #pragma once

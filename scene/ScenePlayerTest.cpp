@@ -1,6 +1,6 @@
 // ScenePlayer against the loader's playback of its frame tree: the same matrices, visibility,
 // palette and bone lines, step after step, with curves and with held keys, on a fixture and on a
-// real skinned scene.
+// real skinned scene; a scene's vertices skinned by the player's palette, however many slots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/Device.h"
+#include "samples/WideSkinScene.h"
 #include "scene/CSceneLoader.h"
 #include "skeleton/FrameTree.h"
 #include "skeleton/MeshSkin.h"
@@ -159,6 +160,52 @@ TEST(ScenePlayer, BoneLinesJoinJointsOnly) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_FLOAT_EQ(points[0].y, 2.0f);
     EXPECT_FLOAT_EQ(points[1].y, 3.0f);
+}
+
+// A skin of 300 slots, played as plain data: every vertex of the scene's mesh, skinned on the CPU by
+// its blend indices into the player's palette for the mesh, lands where the joints' rest pose puts
+// it, and the skin cluster numbers as many slots as the mesh has joints.
+TEST(ScenePlayer, SkinsEveryVertexByItsOwnSlotsPastOneByte) {
+    const TempFolder folder{"quorlin-player-wide"};
+    const WideSkinScene wide{300};
+    const fs::path file = folder.Write("wide.ma", wide.Text());
+    IDirect3DDevice9 device;
+    CSceneLoader loader;
+    ASSERT_EQ(loader.Load(&device, BytesToWide(file.string()).c_str()), S_OK);
+    const Scene& scene = loader.GetScene();
+    ASSERT_EQ(scene.meshes.size(), 1u);
+    const Scene::Mesh& mesh = scene.meshes[0];
+    ASSERT_EQ(mesh.skinBones.size(), 300u);
+    ScenePlayer player(&scene);
+    player.Advance(0);
+    std::vector<D3DXMATRIX> palette(mesh.skinBones.size());
+    ASSERT_EQ(player.MeshPalette(mesh, palette.data(), palette.size()), palette.size());
+    auto jointOf = [&](int slot) {
+        const Scene::Bone& bone = scene.bones.at(static_cast<size_t>(mesh.skinBones.at(static_cast<size_t>(slot))));
+        return std::stoi(scene.frames.at(static_cast<size_t>(bone.frame)).name.substr(1));
+    };
+    ASSERT_EQ(mesh.vertices.size(), 1200u);
+    for (const SkinnedVertex& v : mesh.vertices) {
+        const int weak = v.blendWeights[0] < v.blendWeights[1] ? 0 : 1;
+        const int q = jointOf(v.blendIndices[weak]);
+        ASSERT_EQ(jointOf(v.blendIndices[1 - weak]), wide.StrongJoint(q)) << "quad " << q;
+        D3DXVECTOR3 skinned(0, 0, 0);
+        const D3DXVECTOR3 p(v.position[0], v.position[1], v.position[2]);
+        for (int j = 0; j < 4; ++j) {
+            if (v.blendWeights[j] == 0) continue;
+            D3DXVECTOR3 moved;
+            D3DXVec3TransformCoord(&moved, &p, &palette.at(v.blendIndices[j]));
+            skinned.x += v.blendWeights[j] * moved.x;
+            skinned.y += v.blendWeights[j] * moved.y;
+            skinned.z += v.blendWeights[j] * moved.z;
+        }
+        const bool right = p.x == q + 1;
+        ASSERT_TRUE(right || p.x == q) << "quad " << q << " at x " << p.x;
+        const WidePoint expected = wide.Posed(q, p.y == 0 ? (right ? 1 : 0) : (right ? 2 : 3));
+        EXPECT_NEAR(skinned.x, expected.x, 1e-4) << "quad " << q;
+        EXPECT_NEAR(skinned.y, expected.y, 1e-4) << "quad " << q;
+        EXPECT_NEAR(skinned.z, expected.z, 1e-4) << "quad " << q;
+    }
 }
 
 }  // namespace

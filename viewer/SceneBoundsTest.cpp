@@ -1,6 +1,7 @@
 // MeasureScene measures each skinned mesh where its own palette puts it, as frame rendering draws it:
 // a cluster whose bind pre-matrix binds the joint elsewhere than it stands moves the mesh away from
-// its bind-time points even at rest.
+// its bind-time points even at rest; a skin of more slots than one byte numbers moves each vertex by
+// the joints the file weights it to.
 #include "viewer/SceneBounds.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "gfx/Device.h"
+#include "samples/WideSkinScene.h"
 #include "scene/CSceneLoader.h"
 #include "tests/support/TempFolder.h"
 
@@ -49,6 +51,30 @@ TEST(MeasureScene, SkinnedMeshesByTheirOwnPalette) {
     EXPECT_NEAR(bounds.meshes.hi.x, -4, 1e-5);
     EXPECT_NEAR(bounds.meshes.lo.y, 1, 1e-5);
     EXPECT_NEAR(bounds.meshes.hi.y, 2, 1e-5);
+}
+
+TEST(MeasureScene, SkinsOfMoreSlotsThanOneByteNumbers) {
+    const TempFolder folder{"quorlin-bounds-wide"};
+    for (const int joints : {200, 300, 600}) {
+        const WideSkinScene wide{joints};
+        const fs::path file = folder.Write("wide.ma", wide.Text());
+        IDirect3DDevice9 device;
+        CSceneLoader loader;
+        ASSERT_EQ(loader.Load(&device, file), S_OK) << joints;
+        loader.UpdateAnimation(0);
+        const SceneBounds bounds = MeasureScene(loader);
+        BoundingBox expected;
+        for (int q = 0; q < joints; ++q)
+            for (int c = 0; c < 4; ++c) {
+                const WidePoint p = wide.Posed(q, c);
+                expected.Add(D3DXVECTOR3(p.x, p.y, p.z));
+            }
+        ASSERT_FALSE(bounds.meshes.empty) << joints;
+        EXPECT_NEAR(bounds.meshes.lo.x, expected.lo.x, 1e-4) << joints;
+        EXPECT_NEAR(bounds.meshes.hi.x, expected.hi.x, 1e-4) << joints;
+        EXPECT_NEAR(bounds.meshes.lo.y, expected.lo.y, 1e-4) << joints;
+        EXPECT_NEAR(bounds.meshes.hi.y, expected.hi.y, 1e-4) << joints;  // 70: the top joints' quads raised by 30
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "samples/WideSkinScene.h"
 #include "tests/viewer/ViewerHarness.h"
 
 namespace {
@@ -618,6 +619,27 @@ TEST_F(ViewerEndToEnd, ACharacterOfSeveralClustersShowsOneBodyAroundItsJointsAtI
         }
         EXPECT_EQ(seen, "") << c.scene;
     }
+}
+
+// A skin of more slots than one byte numbers (300 joints, each quad weighted most to one of the top
+// 44) is drawn where its joints put it: the picture is that of the same quads written where they end
+// up and skinned by nothing, beside the same joints (the files have one name, in two folders). A
+// blend index cut to its low byte would draw most quads 18 or 30 units lower.
+TEST_F(ViewerEndToEnd, ASkinOfMoreSlotsThanOneByteNumbersIsDrawnWhereItsJointsPutIt) {
+    const WideSkinScene wide{300};
+    std::vector<Picture> pictures;
+    for (const char* kind : {"skinned", "placed"}) {
+        const std::string folder = folder_.File(kind);
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/wide.ma";
+        WriteText(file, wide.Text(std::string(kind) == "skinned"));
+        pictures.push_back(Shoot(3, file));
+        ASSERT_EQ(pictures.back().width, 640) << kind;
+    }
+    const Coverage placed = ModelCoverage(pictures[1]);
+    ASSERT_GT(placed.pixels, 640 * 440 / 20) << "the quads are small in the view";
+    const int differing = DifferingPixels(pictures[0], pictures[1], true);
+    EXPECT_LT(differing, placed.pixels / 100) << differing << " of " << placed.pixels << " pixels differ";
 }
 
 TEST_F(ViewerEndToEnd, EveryLoadFramesTheSceneWhateverItsSizeAndPlace) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "samples/WideSkinScene.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TempFolder.h"
 #include "tools/quorlin-info/JsonTestParser.h"
@@ -307,6 +308,64 @@ TEST(QuorlinInfo, BinaryFilesAndDefaultMaterialSubsets) {
     EXPECT_FALSE(subsets[0]["defaultMaterial"].boolean);
     EXPECT_EQ(subsets[1]["attribute"].number, 4294967295.0);
     EXPECT_TRUE(subsets[1]["defaultMaterial"].boolean);
+}
+
+// One mesh on one cluster of as many joints as slots, below, at and past what one byte numbers: every
+// vertex's "i" names the joints of the bone list that the file weights it to (the strongest its
+// strong joint), and its points skinned by the mesh's palette, as the effect skins them, are where the
+// joints' rest pose puts them once played.
+TEST(QuorlinInfo, EveryBlendIndexNamesItsJointHoweverManySlotsTheSkinHas) {
+    const TempFolder temp{"quorlin-info-wide"};
+    for (const int joints : {100, 256, 257, 300, 1000}) {
+        const WideSkinScene wide{joints};
+        const std::filesystem::path file = temp.Write("wide" + std::to_string(joints) + ".ma", wide.Text());
+        // Played to its first frame: the joints at their rest pose, above where they were bound.
+        const ToolRun run = RunInfo({"--geometry", "--advance", "0", file.string()});
+        ASSERT_EQ(run.exitCode, 0) << joints << ": " << run.err;
+        const JsonValue& bones = run.json["bones"];
+        ASSERT_EQ(bones.size(), static_cast<size_t>(joints));
+        const JsonValue& mesh = run.json["meshes"][0];
+        ASSERT_EQ(mesh["name"].text, "wideShape");
+        const JsonValue& skin = mesh["skin"];
+        ASSERT_EQ(skin["bones"].size(), static_cast<size_t>(joints)) << joints << " slots, one per joint";
+        std::vector<int> slotOfBone(static_cast<size_t>(joints), -1);
+        for (size_t s = 0; s < skin["bones"].size(); ++s) slotOfBone.at(static_cast<size_t>(skin["bones"][s].number)) = int(s);
+        auto jointOf = [&](double bone) { return std::stoi(bones[static_cast<size_t>(bone)].text.substr(1)); };
+
+        const JsonValue& vertices = mesh["vertexData"];
+        ASSERT_EQ(vertices.size(), 4u * static_cast<size_t>(joints));
+        int wrong = 0;
+        for (const JsonValue& v : vertices.items) {
+            const JsonValue& w = v["w"];
+            const JsonValue& i = v["i"];
+            const double x = v["p"][0].number, y = v["p"][1].number;
+            // The lighter lane names the quad's own joint, whose x the vertex has; the heavier its strong joint.
+            const int weak = w[0].number < w[1].number ? 0 : 1;
+            const int q = jointOf(i[static_cast<size_t>(weak)].number);
+            const int strong = jointOf(i[static_cast<size_t>(1 - weak)].number);
+            const bool right = x == q + 1;
+            if ((x != q && !right) || strong != wide.StrongJoint(q)) {
+                if (++wrong <= 3) ADD_FAILURE() << joints << " joints: a vertex at x " << x << " names joints j" << q << " and j" << strong;
+                continue;
+            }
+            double skinned[3] = {0, 0, 0};
+            for (size_t lane = 0; lane < 4; ++lane) {
+                if (w[lane].number == 0) continue;
+                const JsonValue& m = skin["palette"][static_cast<size_t>(slotOfBone.at(static_cast<size_t>(i[lane].number)))];
+                for (int a = 0; a < 3; ++a)
+                    skinned[a] += w[lane].number * (x * m[size_t(a)].number + y * m[size_t(4 + a)].number +
+                                                    v["p"][2].number * m[size_t(8 + a)].number + m[size_t(12 + a)].number);
+            }
+            const WidePoint expected = wide.Posed(q, y == 0 ? (right ? 1 : 0) : (right ? 2 : 3));
+            if (std::fabs(skinned[0] - expected.x) > 1e-4 || std::fabs(skinned[1] - expected.y) > 1e-4 ||
+                std::fabs(skinned[2] - expected.z) > 1e-4) {
+                if (++wrong <= 3)
+                    ADD_FAILURE() << joints << " joints: quad " << q << " at (" << x << ", " << y << ") skins to ("
+                                  << skinned[0] << ", " << skinned[1] << ", " << skinned[2] << "), expected y " << expected.y;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << joints << " joints";
+    }
 }
 
 }  // namespace

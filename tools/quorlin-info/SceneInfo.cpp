@@ -234,7 +234,7 @@ void WriteMeshes(JsonWriter& json, const CSceneLoader& loader, bool geometry) {
                 // entries of the scene's bone list those slots stand for.
                 json.Key("i");
                 json.BeginArray();
-                for (BYTE index : v.blendIndices) json.Integer(BoneOfSlot(mesh, index));
+                for (const std::uint16_t index : v.blendIndices) json.Integer(BoneOfSlot(mesh, index));
                 json.EndArray();
                 if (postSkin) {
                     json.Key("pt");
