@@ -502,4 +502,77 @@ TEST(RealSceneSkinning, EverySkinnedVertexLiesOnItsInputPointAtTheBindPose) {
     }
 }
 
+// Every skinned real scene as it plays: at a few times of its clock (past its keys too), every
+// vertex of every mesh, skinned by its palette and placed by its frame, is a finite point, and no
+// triangle edge grows longer than kMostStretch times its length at the scene's first frame. A
+// vertex bound to a wrong joint, a joint whose distances are in another unit than the points, or
+// a palette gone wrong throws points far off and breaks this. Edges may shrink: linear blending
+// folds a bent joint's skin in on itself (itguymft's knees and shoulders, going from its T pose
+// to a walk, shrink edges twelve times), as Maya's classic linear skinning does; the most an edge
+// grows in these scenes is 2.5 times (itguymft's arm pits).
+TEST(RealSceneSkinning, EveryVertexStaysOnItsBodyAsTheScenePlays) {
+    if (realdata::Scenes().empty()) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
+    constexpr double kMostStretch = 4.0;
+    const float times[] = {0.05f, 0.3f, 0.7f, 1.3f, 2.5f, 5.0f, 40.0f};
+    std::printf("%-50s %9s %12s\n", "scene", "vertices", "most stretch");
+    for (const Expectation& e : kExpected) {
+        const fs::path path = realdata::Dir() / e.scene;
+        if (!fs::exists(path)) continue;
+        SCOPED_TRACE(e.scene);
+        IDirect3DDevice9 device;
+        CSceneLoader loader;
+        ASSERT_EQ(loader.Load(&device, BytesToWide(path.string()).c_str()), S_OK);
+        // Every drawn mesh's vertices where they are drawn now.
+        auto posed = [&loader] {
+            std::vector<std::vector<D3DXVECTOR3>> out;
+            for (int m = 0; m < loader.meshes.GetSize(); ++m) {
+                MeshInfo& info = loader.meshInfos[static_cast<size_t>(m)];
+                const D3DXMATRIX* now = UpdateMeshPalette(info.skin, loader.boneFrames);
+                const std::vector<D3DXMATRIX> palette(now, now + info.skin.bones.size());
+                const ID3DXMesh* mesh = loader.meshes[m];
+                std::vector<SkinnedVertex> vertices(mesh->Vertices().size() / sizeof(SkinnedVertex));
+                std::memcpy(vertices.data(), mesh->Vertices().data(), vertices.size() * sizeof(SkinnedVertex));
+                out.emplace_back();
+                for (const SkinnedVertex& v : vertices) out.back().push_back(Skinned(v, palette, info.frame));
+            }
+            return out;
+        };
+        loader.UpdateAnimation(0.0f);
+        const std::vector<std::vector<D3DXVECTOR3>> rest = posed();
+        // Edges shorter than a millionth of the scene at rest are left out: their ratio is noise.
+        D3DXVECTOR3 lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+        for (const auto& mesh : rest)
+            for (const D3DXVECTOR3& p : mesh) {
+                lo = D3DXVECTOR3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                hi = D3DXVECTOR3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+            }
+        const double shortest = rest.empty() ? 0.0 : 1e-6 * Distance(lo, hi);
+        double most = 1.0;
+        int vertices = 0, notFinite = 0;
+        for (float t : times) {
+            loader.animationTime = 0.0f;
+            loader.UpdateAnimation(t);
+            const std::vector<std::vector<D3DXVECTOR3>> now = posed();
+            for (size_t m = 0; m < now.size(); ++m) {
+                for (const D3DXVECTOR3& p : now[m]) notFinite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                vertices += static_cast<int>(now[m].size());
+                const std::vector<DWORD>& indices = loader.meshes[static_cast<int>(m)]->Indices();
+                for (size_t k = 0; k + 2 < indices.size(); k += 3) {
+                    for (int edge = 0; edge < 3; ++edge) {
+                        const DWORD a = indices[k + static_cast<size_t>(edge)], b = indices[k + static_cast<size_t>((edge + 1) % 3)];
+                        if (a >= now[m].size() || b >= now[m].size()) continue;
+                        const double before = Distance(rest[m][a], rest[m][b]), after = Distance(now[m][a], now[m][b]);
+                        if (!(before > shortest)) continue;
+                        most = std::max(most, after / before);
+                    }
+                }
+            }
+        }
+        std::printf("%-50s %9d %12.3g\n", e.scene, vertices / static_cast<int>(std::size(times)), most);
+        EXPECT_EQ(notFinite, 0);
+        EXPECT_LE(most, kMostStretch);
+        loader.Clear();
+    }
+}
+
 }  // namespace
