@@ -1,6 +1,8 @@
 // CNode: base of the scene nodes and the fixed set of operations through which the reader feeds
 // them and collects their results. Every operation does nothing (or answers zero / null) unless a
-// node class gives it behaviour, so the reader never asks a node's type.
+// node class gives it behaviour, so the reader never asks a node's type. An operation that receives
+// the file's values keeps every one of them or throws std::bad_alloc when memory runs out (the load
+// then answers E_OUTOFMEMORY): a node short of a value the file gave would be another scene.
 #pragma once
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -39,8 +40,7 @@ float CNodeAnimCurve::KeptValue(float value) const {
 }
 
 void CNodeAnimCurve::AddKey(std::uint32_t time, float value) {
-    // An allocation failure drops the key; the list keeps what it had.
-    (void)keys.Add(AnimKey{time, KeptValue(value)});
+    if (FAILED(keys.Add(AnimKey{time, KeptValue(value)}))) throw std::bad_alloc();
     resolved_ = false;
 }
 
@@ -49,7 +49,7 @@ void CNodeAnimCurve::AddKeyAt(float time, float value) {
     AnimKey key{static_cast<std::uint32_t>(whole), KeptValue(value)};
     const double offset = static_cast<double>(time) - whole;
     key.frameOffset = std::isfinite(offset) && std::fabs(offset) <= 0.5 ? static_cast<float>(offset) : 0.0f;
-    (void)keys.Add(key);
+    if (FAILED(keys.Add(key))) throw std::bad_alloc();
     resolved_ = false;
 }
 

@@ -33,7 +33,7 @@ public:
     // those of an angle curve arrive in its angular unit and are kept in degrees.
     void SetValueUnits(double centimetresPerUnit, double degreesPerUnit) override;
 
-    // Appends one key; a key that cannot be stored is dropped.
+    // Appends one key; out of memory throws std::bad_alloc.
     void AddKey(std::uint32_t time, float value) override;
     void AddKeyAt(float time, float value) override;
     void SetKeyTangent(KeyTangent part, int index, float value) override;

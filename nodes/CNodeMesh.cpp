@@ -3,6 +3,7 @@
 #include "nodes/CNodeMesh.h"
 
 #include <climits>
+#include <new>
 
 #include "nodes/PrefixedInteger.h"
 #include "nodes/UnitScale.h"
@@ -30,49 +31,75 @@ CNode* CNodeMesh::GroupEngine(int group) const {
     return it == groupEngines.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The file's values are kept whole or the load runs out of memory (see CNode).
+void Kept(HRESULT hr) {
+    if (FAILED(hr)) throw std::bad_alloc();
+}
+
+template <typename T>
+bool SameLength(const GrowableArray<T>& a, const GrowableArray<T>& b) {
+    return a.GetSize() == b.GetSize();
+}
+bool SameLength(const IntListArray& a, const IntListArray& b) {
+    return a.GetSize() == b.GetSize() && a.TotalEntries() == b.TotalEntries();
+}
+bool SameLength(const FaceGroupAssignments& a, const FaceGroupAssignments& b) { return a.Count() == b.Count(); }
+
+template <typename List>
+void CopyWhole(List& to, const List& from) {
+    to = from;  // a copy that runs out of memory stops short
+    if (!SameLength(to, from)) throw std::bad_alloc();
+}
+
+}  // namespace
+
 void CNodeMesh::SetValueUnits(double centimetres, double) { centimetresPerUnit = centimetres; }
 
 void CNodeMesh::AddVertex(float x, float y, float z) {
-    positions.Add(D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit)));
+    Kept(positions.Add(
+        D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit))));
 }
 
-void CNodeMesh::AddEdge(int first, int second, int flag) { edges.Add(MeshEdge{first, second, flag, -1, -1}); }
+void CNodeMesh::AddEdge(int first, int second, int flag) { Kept(edges.Add(MeshEdge{first, second, flag, -1, -1})); }
 
 void CNodeMesh::AddUV(float u, float v) {
     D3DXVECTOR2 uv;
     uv.x = u;
     uv.y = v;
-    uvs.Add(uv);
+    Kept(uvs.Add(uv));
 }
 
-void CNodeMesh::AddFaceEdges(const GrowableArray<int>& edgeList) { faces.Add(edgeList); }
+void CNodeMesh::AddFaceEdges(const GrowableArray<int>& edgeList) { Kept(faces.Add(edgeList)); }
 
-void CNodeMesh::AddFaceUVs(const GrowableArray<int>& uvList) { faceUVs.Add(uvList); }
+void CNodeMesh::AddFaceUVs(const GrowableArray<int>& uvList) { Kept(faceUVs.Add(uvList)); }
 
-void CNodeMesh::AssignFaces(int first, int last, int group) { faceGroups.Assign(first, last, group); }
+void CNodeMesh::AssignFaces(int first, int last, int group) { Kept(faceGroups.Assign(first, last, group)); }
 
 void CNodeMesh::PadFaceUVs() {
     for (int f = faceUVs.GetSize(); f < faces.GetSize(); ++f) {
-        if (FAILED(faceUVs.AddZeros(faces.ListSize(f)))) return;
+        Kept(faceUVs.AddZeros(faces.ListSize(f)));
     }
 }
 
 void CNodeMesh::SetTweak(int index, float x, float y, float z) {
     if (index < 0) return;
-    tweaks.Add(VertexTweak{index, D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit),
-                                              InUnit(z, centimetresPerUnit))});
+    Kept(tweaks.Add(VertexTweak{index, D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit),
+                                                   InUnit(z, centimetresPerUnit))}));
 }
 
-void CNodeMesh::ApplyTweaks() {
+HRESULT CNodeMesh::ApplyTweaks() {
     const int count = positions.GetSize();
     if (tweaks.GetSize() == 0 || count == 0) {
         tweaks.RemoveAll();
-        return;
+        return S_OK;
     }
     // A tweak set again replaces the earlier value: walking from the last, only the first one met
     // for each vertex is added.
     WorkBuffer<BYTE> done;
-    if (FAILED(done.Allocate(static_cast<size_t>(count), BYTE{0}))) return;
+    HRESULT hr = done.Allocate(static_cast<size_t>(count), BYTE{0});
+    if (FAILED(hr)) return hr;
     for (int t = tweaks.GetSize() - 1; t >= 0; --t) {
         const VertexTweak& tweak = tweaks[t];
         if (tweak.index >= count || done[tweak.index]) continue;
@@ -81,6 +108,7 @@ void CNodeMesh::ApplyTweaks() {
         p = D3DXVECTOR3(p.x + tweak.offset.x, p.y + tweak.offset.y, p.z + tweak.offset.z);
     }
     tweaks.RemoveAll();
+    return S_OK;
 }
 
 HRESULT CNodeMesh::TakeTweakOffsets(WorkBuffer<D3DXVECTOR3>& offsets) {
@@ -107,12 +135,12 @@ HRESULT CNodeMesh::TakeTweakOffsets(WorkBuffer<D3DXVECTOR3>& offsets) {
 
 void CNodeMesh::AdoptGeometry(CNodeMesh& input) {
     if (&input == this) return;
-    input.ApplyTweaks();
-    positions = input.positions;
-    uvs = input.uvs;
-    faces = input.faces;
-    faceUVs = input.faceUVs;
-    edges = input.edges;
-    if (faceGroups.IsEmpty()) faceGroups = input.faceGroups;
+    Kept(input.ApplyTweaks());
+    CopyWhole(positions, input.positions);
+    CopyWhole(uvs, input.uvs);
+    CopyWhole(faces, input.faces);
+    CopyWhole(faceUVs, input.faceUVs);
+    CopyWhole(edges, input.edges);
+    if (faceGroups.IsEmpty()) CopyWhole(faceGroups, input.faceGroups);
     if (groupEngines.empty()) groupEngines = input.groupEngines;
 }

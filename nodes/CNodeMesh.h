@@ -54,15 +54,15 @@ public:
     // The node connected to object group group, or null.
     CNode* GroupEngine(int group) const;
     // Adds to every vertex the last tweak recorded for it; tweaks of vertices that do not exist are
-    // dropped. The tweaks are used up.
-    void ApplyTweaks();
+    // dropped. The tweaks are used up; E_OUTOFMEMORY leaves the points and the tweaks as they were.
+    HRESULT ApplyTweaks();
     // The last tweak recorded for each vertex as one offset per vertex (offsets left empty when no
     // tweak names an existing vertex); the tweaks are used up and the points keep their places.
     HRESULT TakeTweakOffsets(WorkBuffer<D3DXVECTOR3>& offsets);
     // Takes the points, edges, faces and texture coordinates of the input geometry of the shape's
     // deformer chain in place of its own (the input's tweaks applied to them first); its own
     // tweaks stay to be applied on top, and so do its own face groups and shading groups unless it
-    // has none, when the input's are taken too.
+    // has none, when the input's are taken too. Out of memory throws std::bad_alloc.
     void AdoptGeometry(CNodeMesh& input);
     // Whether the node holds points and faces of its own.
     bool HoldsGeometry() const { return positions.GetSize() > 0 && faces.GetSize() > 0; }

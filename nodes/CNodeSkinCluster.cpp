@@ -4,6 +4,7 @@
 #include "nodes/CNodeSkinCluster.h"
 
 #include <algorithm>
+#include <new>
 
 #include "nodes/PrefixedInteger.h"
 
@@ -41,7 +42,7 @@ void CNodeSkinCluster::Connect(CNode* other, std::u16string_view attribute) {
         if (index >= farInfluenceEnd_) farInfluenceEnd_ = index + 1;
         return;
     }
-    if (FAILED(influences.Reserve(index + 1))) return;
+    if (FAILED(influences.Reserve(index + 1))) throw std::bad_alloc();
     while (influences.GetSize() <= index) influences.Add(nullptr);
     influences[index] = other;
 }
@@ -58,7 +59,7 @@ CNode* CNodeSkinCluster::InfluenceNode(int influence) const {
 void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
     if (vertex < 0) return;
     const int count = receivedPairs_.GetSize();
-    if (FAILED(receivedPairs_.Reserve(count + 1)) || FAILED(receivedVertices_.Reserve(count + 1))) return;
+    if (FAILED(receivedPairs_.Reserve(count + 1)) || FAILED(receivedVertices_.Reserve(count + 1))) throw std::bad_alloc();
     receivedPairs_.Add(SkinWeight{influence, weight});
     if (count > 0 && vertex < receivedVertices_[count - 1]) inVertexOrder_ = false;
     receivedVertices_.Add(vertex);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-void FaceGroupAssignments::Assign(int first, int last, int group) {
-    if (first < 0 || last < 0 || group < 0 || first > last) return;
-    ranges_.Add(Range{first, last, group});
+HRESULT FaceGroupAssignments::Assign(int first, int last, int group) {
+    if (first < 0 || last < 0 || group < 0 || first > last) return S_OK;
+    return ranges_.Add(Range{first, last, group});
 }
 
 HRESULT FaceGroupAssignments::Resolve(int faceCount, int* groups) const {

@@ -5,10 +5,12 @@
 
 class FaceGroupAssignments {
 public:
-    // Faces first to last inclusive belong to group. A negative number, or first > last, assigns nothing.
-    void Assign(int first, int last, int group);
+    // Faces first to last inclusive belong to group. A negative number, or first > last, assigns
+    // nothing; E_OUTOFMEMORY when the range cannot be kept.
+    HRESULT Assign(int first, int last, int group);
     void RemoveAll() { ranges_.RemoveAll(); }
     bool IsEmpty() const { return ranges_.GetSize() == 0; }
+    int Count() const { return ranges_.GetSize(); }
 
     // groups[f] for f < faceCount: the group of the last range that covers face f, or 0.
     // Each face is written once, whatever the ranges' lengths and overlaps.

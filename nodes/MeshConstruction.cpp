@@ -60,7 +60,8 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
         HRESULT taken = TakeTweakOffsets(postSkin);
         if (FAILED(taken)) return taken;
     } else {
-        ApplyTweaks();
+        HRESULT applied = ApplyTweaks();
+        if (FAILED(applied)) return applied;
     }
     FirstMesh first;
     HRESULT hr = BuildFirstMesh(first);

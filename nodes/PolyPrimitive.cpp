@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_map>
 
 #include "gfx/GrowableArray.h"
@@ -509,21 +510,38 @@ void SetPrimitiveAttribute(PrimitiveShape& shape, std::string_view name, const d
     else if (name == "ax" && count >= 3) shape.axis = D3DXVECTOR3(Size(values[0]), Size(values[1]), Size(values[2]));
 }
 
-PolygonMesh BuildPrimitive(const PrimitiveShape& shape) {
+namespace {
+
+// Numbers that reach the builder by hand rather than through SetPrimitiveAttribute are held to the
+// same ranges.
+PrimitiveShape HeldToRanges(const PrimitiveShape& shape) {
     PrimitiveShape s = shape;
-    // Numbers that reach here by hand rather than through SetPrimitiveAttribute are held to the
-    // same ranges.
     s.subdivisionsX = std::clamp(s.subdivisionsX, 1, kMaxSubdivisions);
     s.subdivisionsY = std::clamp(s.subdivisionsY, s.kind == PrimitiveKind::Sphere ? 2 : s.kind == PrimitiveKind::Torus ? 3 : 1, kMaxSubdivisions);
     s.subdivisionsZ = std::clamp(s.subdivisionsZ, 1, kMaxSubdivisions);
     s.subdivisionsAxis = std::clamp(s.subdivisionsAxis, 3, kMaxSubdivisions);
     s.subdivisionsCaps = std::clamp(s.subdivisionsCaps, 0, kMaxSubdivisions);
-    // A creator whose counts would make millions of faces gives nothing rather than gigabytes.
+    return s;
+}
+
+double FacesOf(const PrimitiveShape& s) {
     const double x = s.subdivisionsX, y = s.subdivisionsY, z = s.subdivisionsZ, a = s.subdivisionsAxis;
-    const double faces = s.kind == PrimitiveKind::Cube    ? 2 * (x * y + y * z + x * z)
-                         : s.kind == PrimitiveKind::Plane ? x * y
-                                                          : a * (y + 2.0 * std::max(1, s.subdivisionsCaps));
-    if (faces > kMostFaces) return PolygonMesh{};
+    return s.kind == PrimitiveKind::Cube    ? 2 * (x * y + y * z + x * z)
+           : s.kind == PrimitiveKind::Plane ? x * y
+                                            : a * (y + 2.0 * std::max(1, s.subdivisionsCaps));
+}
+
+}  // namespace
+
+double PrimitiveFaceCount(const PrimitiveShape& shape) {
+    const double faces = FacesOf(HeldToRanges(shape));
+    return faces > kMostFaces ? 0.0 : faces;
+}
+
+PolygonMesh BuildPrimitive(const PrimitiveShape& shape) {
+    const PrimitiveShape s = HeldToRanges(shape);
+    // A creator whose counts would make millions of faces gives nothing rather than gigabytes.
+    if (FacesOf(s) > kMostFaces) return PolygonMesh{};
     const bool uvs = s.createUVs != 0;
     PolygonMesh mesh;
     switch (s.kind) {
@@ -546,12 +564,14 @@ void FeedPolygonMesh(const PolygonMesh& mesh, CNode& node) {
     for (size_t f = 0; f < mesh.faceEdges.size(); ++f) {
         node.PadFaceUVs();
         list.Empty();
-        for (int e : mesh.faceEdges[f]) list.Add(e);
+        for (int e : mesh.faceEdges[f])
+            if (FAILED(list.Add(e))) throw std::bad_alloc();
         node.AddFaceEdges(list);
         node.EndFace();
         if (f < mesh.faceUVs.size() && !mesh.faceUVs[f].empty()) {
             list.Empty();
-            for (int t : mesh.faceUVs[f]) list.Add(t);
+            for (int t : mesh.faceUVs[f])
+                if (FAILED(list.Add(t))) throw std::bad_alloc();
             node.AddFaceUVs(list);
         }
     }

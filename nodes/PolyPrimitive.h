@@ -58,7 +58,10 @@ struct PolygonMesh {
 
 // The mesh the creator computes. Empty when the shape's numbers give no mesh.
 PolygonMesh BuildPrimitive(const PrimitiveShape& shape);
+// About how many faces BuildPrimitive gives the shape (at most a million; 0 when it gives none),
+// known before anything is built.
+double PrimitiveFaceCount(const PrimitiveShape& shape);
 
 // Hands mesh to node through the operations a mesh node receives its file data by, in the order
-// the statement reader uses.
+// the statement reader uses. Out of memory throws std::bad_alloc.
 void FeedPolygonMesh(const PolygonMesh& mesh, CNode& node);

@@ -2,6 +2,7 @@
 // that the viewer uses reads the values in that attribute's syntax and hands them to the current node.
 #include <bit>
 #include <cstdint>
+#include <new>
 
 #include "scene/AttributeNames.h"
 #include "scene/CStatementReader.h"
@@ -108,13 +109,14 @@ void ReadUVs(CTextInput& in, CNode& node, std::string_view, double) {
     }
 }
 
-// Reads count ints into list; false when one cannot be read.
+// Reads count ints into list; false when one cannot be read. Out of memory throws std::bad_alloc.
 bool ReadIntList(CTextInput& in, GrowableArray<int>& list) {
     std::uint32_t count = 0;
     if (!in.ReadUnsigned(&count)) return false;
     for (std::uint32_t k = 0; k < count; ++k) {
         std::int32_t value;
-        if (!in.ReadInt(&value) || FAILED(list.Add(value))) return false;
+        if (!in.ReadInt(&value)) return false;
+        if (FAILED(list.Add(value))) throw std::bad_alloc();
     }
     return true;
 }
@@ -496,7 +498,7 @@ void PlayPrefetchedValues(const std::uint32_t* ops, std::uint32_t begin, std::ui
             case kFaceEdges:
             case kFaceUVs:
                 list.Empty();
-                if (FAILED(list.Reserve(static_cast<int>(count)))) return;
+                if (FAILED(list.Reserve(static_cast<int>(count)))) throw std::bad_alloc();
                 for (std::uint32_t k = 0; k < count; ++k) list.Add(n(i + k));
                 i += count;
                 if (op == kFaceEdges) node.AddFaceEdges(list);

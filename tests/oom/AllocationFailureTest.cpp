@@ -1,8 +1,9 @@
 // Every allocation of a load fails in turn. This program replaces the global operator new and the C
 // allocation calls malloc, calloc and realloc; while armed they count and fail the chosen one (new
-// throws std::bad_alloc, the C calls answer null). Each load must answer success or E_OUTOFMEMORY
-// (never end the process), leave the loader empty when it failed, leak nothing (the sanitizer build
-// checks after every scene), and a load after it must give what a load without failures gives.
+// throws std::bad_alloc, the C calls answer null). Each load must answer success with the whole
+// scene or E_OUTOFMEMORY (never end the process), leave the loader empty when it failed, leak
+// nothing (the sanitizer build checks after every scene), and a load after it must give what a
+// load without failures gives.
 //
 // The C calls that fail are only those made by the program's own code (the caller lies in this
 // executable, which holds the loader's libraries): the C library's own calls (getcwd, opendir,
@@ -211,14 +212,16 @@ HRESULT LoadFailing(CSceneLoader& loader, IDirect3DDevice9& device, const fs::pa
     return hr;
 }
 
-// The scenes: the fuzzer's seeds, and the sample (whose loads decode its texture: too slow to
-// repeat hundreds of times under the sanitizers).
+// The scenes: the fuzzer's seeds, a shape built from a creator through a tweak, an intermediate
+// shape and a skin (tests/oom/history.ma), and the sample (whose loads decode its texture: too slow
+// to repeat hundreds of times under the sanitizers).
 std::vector<fs::path> Scenes() {
 #if defined(__SANITIZE_ADDRESS__)
     std::vector<fs::path> scenes;
 #else
     std::vector<fs::path> scenes = {QUORLIN_SAMPLE_SCENE};
 #endif
+    scenes.push_back(fs::path(QUORLIN_SOURCE_DIR) / "tests/oom/history.ma");
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(QUORLIN_SOURCE_DIR) / "tests/fuzz/seeds"))
         scenes.push_back(e.path());
     std::sort(scenes.begin(), scenes.end());
@@ -245,8 +248,12 @@ void FailInTurn(Kind kind, long tries, const char* what) {
             ++points;
             if (hr == S_OK) {
                 // The failed allocation was one the load does without (a texture not decoded, a
-                // list left short): what it loaded is told, not judged.
-                if (!(ShapeOf(loader) == whole)) ++partial;
+                // scratch table): the scene itself is whole. A value of the file that could not be
+                // kept answers out of memory instead.
+                if (!(ShapeOf(loader) == whole)) {
+                    ++partial;
+                    ADD_FAILURE() << scene << " " << what << " " << n << ": answered success with less of the scene";
+                }
                 continue;
             }
             ++failures;
