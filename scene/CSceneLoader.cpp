@@ -272,7 +272,7 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
 
 HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units) {
     // Meshes that exist only as a primitive creator's output get its polygons first.
-    BuildHistoryMeshes(graph, units);
+    BuildHistoryMeshes(graph, units, historyFaceBudget);
     rootFrame = CreateSceneFrame(u" < Root Frame > ");
     if (rootFrame == nullptr) return E_OUTOFMEMORY;
     D3DXMatrixIdentity(&rootFrame->TransformationMatrix);

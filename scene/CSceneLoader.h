@@ -88,6 +88,13 @@ public:
     // The decoded bytes all textures of one load may take together; what does not fit is dropped.
     static constexpr std::uint64_t kDefaultTextureBudget = std::uint64_t(1) << 30;
     std::uint64_t textureBudget = kDefaultTextureBudget;
+    // The faces that primitive creators (polyCube, polySphere, ...) may build for the shapes of one
+    // load together: each creator gives at most a million, and every shape that its output reaches
+    // is built anew, so a small file could otherwise ask for gigabytes (a few hundred bytes a face
+    // while the scene is built). A shape whose creator does not fit in what is left is dropped
+    // with a warning.
+    static constexpr double kDefaultHistoryFaceBudget = 2.0e6;
+    double historyFaceBudget = kDefaultHistoryFaceBudget;
     // Every file reference of the scene and of the files it references, with what became of it.
     std::vector<SceneReference> references;
     // The scene's own rate, from its "currentUnit -t" (film 24, ntsc 30, ...), or 48 when the file

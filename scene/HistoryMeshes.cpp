@@ -4,6 +4,7 @@
 #include "scene/HistoryMeshes.h"
 
 #include <charconv>
+#include <cstdio>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,10 @@ double CreatorValuePerUnit(std::string_view attribute, const SceneUnits& units) 
     return attribute == "tw" || attribute == "twist" ? units.degreesPerUnit : 1.0;
 }
 
-// The creator's mesh that reaches input plug "i" of mesh, or an empty mesh.
-PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh, const SceneUnits& units) {
+// The creator's mesh that reaches input plug "i" of mesh, or an empty mesh; also empty when the
+// creator's faces do not fit in *facesLeft, which pays for those built.
+PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh, const SceneUnits& units,
+                          double* facesLeft) {
     std::vector<SceneGraph::NodeId> tweaks;
     const SceneGraph::Plug* plug = graph.SourceOf(mesh, "i");
     for (int step = 0; plug != nullptr && graph.Valid(plug->node) && step < kMostSteps; ++step) {
@@ -105,6 +108,17 @@ PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh, cons
                 wide[0] *= CreatorValuePerUnit(a->canonical, units);
                 SetPrimitiveAttribute(shape, a->canonical, wide, count);
             }
+            const double faces = PrimitiveFaceCount(shape);
+            if (faces > *facesLeft) {
+                const std::string_view shapeName = graph.GetNode(mesh).name, creator = graph.GetNode(node).name;
+                std::fprintf(stderr,
+                             "quorlin: mesh \"%.*s\" dropped: the %.0f faces of its creator \"%.*s\" do not fit in "
+                             "what is left of the faces that creators may build in one scene\n",
+                             static_cast<int>(shapeName.size()), shapeName.data(), faces,
+                             static_cast<int>(creator.size()), creator.data());
+                return {};
+            }
+            *facesLeft -= faces;
             PolygonMesh built = BuildPrimitive(shape);
             // Tweaks apply in the order the points flow: the one nearest the creator first.
             for (auto it = tweaks.rbegin(); it != tweaks.rend(); ++it) ApplyTweakNode(graph, *it, built);
@@ -119,14 +133,15 @@ PolygonMesh HistoryMeshOf(const SceneGraph& graph, SceneGraph::NodeId mesh, cons
 
 }  // namespace
 
-void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units) {
+void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units, double faceBudget) {
+    double facesLeft = faceBudget;
     for (SceneGraph::NodeId id = 0; id < graph.NodeCount(); ++id) {
         const SceneGraph::Node& node = graph.GetNode(id);
         if (node.type != "mesh") continue;
         CNodeMesh* mesh = dynamic_cast<CNodeMesh*>(node.built);
         // A mesh that stores polygons of its own shows them, whatever its history.
         if (mesh == nullptr || mesh->positions.GetSize() != 0 || mesh->faces.GetSize() != 0) continue;
-        PolygonMesh built = HistoryMeshOf(graph, id, units);
+        PolygonMesh built = HistoryMeshOf(graph, id, units, &facesLeft);
         if (built.positions.empty()) continue;
         // The creator's points are centimetres already (its sizes were converted); the mesh's own
         // tweaks were converted as they arrived.

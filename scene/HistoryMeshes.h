@@ -9,5 +9,7 @@ class SceneGraph;
 
 // Feeds every such mesh node (as built by the reader) the creator's mesh before the scene is built.
 // The creators' sizes are written in the file's linear unit and the torus twist in its angular
-// unit; the meshes are built in centimetres (units: what the file states).
-void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units = {});
+// unit; the meshes are built in centimetres (units: what the file states). The shapes take their
+// faces from faceBudget in node order; one whose creator does not fit in what is left gets nothing,
+// with a warning.
+void BuildHistoryMeshes(const SceneGraph& graph, const SceneUnits& units, double faceBudget);

@@ -1,6 +1,7 @@
 // Meshes from construction history through whole loads of small scenes in Maya's syntax: a creator
 // feeding a shape directly and through nodes that keep the points, tweaks on the way, shapes with
-// polygons of their own, history that changes topology, and a cycle of pass-through nodes.
+// polygons of their own, history that changes topology, a cycle of pass-through nodes, and the
+// budget of faces that creators build in one load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,3 +90,31 @@ TEST_F(HistoryMeshes, CreatorsFeedShapesWithoutPolygons) {
 }
 
 }  // namespace
+
+// The faces that creators build for one load are budgeted over all shapes together: one creator
+// feeding many shapes is built for each, and a shape whose creator does not fit in what is left
+// gets nothing, in node order.
+TEST_F(HistoryMeshes, CreatorsBuildWithinTheScenesFaceBudget) {
+    std::string text = kCube;  // six faces, twelve triangles
+    for (const char* shape : {"a", "b", "c"}) {
+        const std::string name(shape);
+        text += "createNode transform -n \"" + name + "\";\ncreateNode mesh -n \"" + name + "Shape\" -p \"" + name +
+                "\";\nconnectAttr \"polyCube1.out\" \"" + name + "Shape.i\";\nconnectAttr \":initialShadingGroup.msg\" \"" +
+                name + "Shape.iog\" -na;\n";
+    }
+    const struct {
+        double budget;
+        int meshes;
+    } cases[] = {{CSceneLoader::kDefaultHistoryFaceBudget, 3}, {18, 3}, {17, 2}, {12, 2}, {11, 1}, {5, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        loader.historyFaceBudget = c.budget;
+        ASSERT_EQ(Load(text), S_OK);
+        ASSERT_EQ(loader.meshes.GetSize(), c.meshes);
+        for (int m = 0; m < c.meshes; ++m) EXPECT_EQ(loader.meshes[m]->GetNumFaces(), 12u);
+        if (c.meshes > 0) {
+            EXPECT_EQ(loader.meshInfos[0].name, "aShape");
+        }
+    }
+    loader.historyFaceBudget = CSceneLoader::kDefaultHistoryFaceBudget;
+}
