@@ -4,6 +4,9 @@
 // the file's values keeps every one of them or throws std::bad_alloc when memory runs out (the load
 // then answers E_OUTOFMEMORY): a node short of a value the file gave would be another scene.
 #pragma once
+#include <bit>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +61,24 @@ public:
     virtual void AssignFaces(int first, int last, int group) { (void)first; (void)last; (void)group; }
     virtual void EndFace() {}
     virtual void PadFaceUVs() {}
+    // Runs of the calls above as the reader plays values read ahead: count calls whose operands
+    // lie back to back in words, ints as they are and floats as their bits (a face list: count
+    // entries). Each does exactly what the single calls in that order do; a node that keeps such
+    // values overrides them to take a run at once.
+    virtual void AddVertexRun(const std::uint32_t* words, int count) {
+        for (int k = 0; k < count; ++k, words += 3) AddVertex(Float(words[0]), Float(words[1]), Float(words[2]));
+    }
+    virtual void AddEdgeRun(const std::uint32_t* words, int count) {
+        for (int k = 0; k < count; ++k, words += 3) AddEdge(Int(words[0]), Int(words[1]), Int(words[2]));
+    }
+    virtual void AddUVRun(const std::uint32_t* words, int count) {
+        for (int k = 0; k < count; ++k, words += 2) AddUV(Float(words[0]), Float(words[1]));
+    }
+    virtual void AddWeightRun(const std::uint32_t* words, int count) {
+        for (int k = 0; k < count; ++k, words += 3) AddWeight(Int(words[0]), Int(words[1]), Float(words[2]));
+    }
+    virtual void AddFaceEdgeList(const std::uint32_t* words, int count) { AddFaceEdges(ListOf(words, count)); }
+    virtual void AddFaceUVList(const std::uint32_t* words, int count) { AddFaceUVs(ListOf(words, count)); }
     // Leaves *mesh untouched unless it makes one; negative on failure.
     virtual HRESULT CreateMesh(IDirect3DDevice9* device, ID3DXMesh** mesh, CNodeSkinCluster* skin) {
         (void)device; (void)mesh; (void)skin;
@@ -122,4 +143,14 @@ public:
     // createNode statement did not give them.
     std::optional<std::string> name;
     std::optional<std::string> parentName;
+
+protected:
+    static float Float(std::uint32_t word) { return std::bit_cast<float>(word); }
+    static int Int(std::uint32_t word) { return static_cast<int>(word); }
+    static GrowableArray<int> ListOf(const std::uint32_t* words, int count) {
+        GrowableArray<int> list;
+        if (FAILED(list.Reserve(count))) throw std::bad_alloc();
+        for (int k = 0; k < count; ++k) list.Add(Int(words[k]));
+        return list;
+    }
 };

@@ -57,10 +57,11 @@ void CopyWhole(List& to, const List& from) {
 
 void CNodeMesh::SetValueUnits(double centimetres, double) { centimetresPerUnit = centimetres; }
 
-void CNodeMesh::AddVertex(float x, float y, float z) {
-    Kept(positions.Add(
-        D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit))));
+D3DXVECTOR3 CNodeMesh::PointInCentimetres(float x, float y, float z) const {
+    return D3DXVECTOR3(InUnit(x, centimetresPerUnit), InUnit(y, centimetresPerUnit), InUnit(z, centimetresPerUnit));
 }
+
+void CNodeMesh::AddVertex(float x, float y, float z) { Kept(positions.Add(PointInCentimetres(x, y, z))); }
 
 void CNodeMesh::AddEdge(int first, int second, int flag) { Kept(edges.Add(MeshEdge{first, second, flag, -1, -1})); }
 
@@ -74,6 +75,48 @@ void CNodeMesh::AddUV(float u, float v) {
 void CNodeMesh::AddFaceEdges(const GrowableArray<int>& edgeList) { Kept(faces.Add(edgeList)); }
 
 void CNodeMesh::AddFaceUVs(const GrowableArray<int>& uvList) { Kept(faceUVs.Add(uvList)); }
+
+// A run takes its room at once, and then every value of it is kept.
+namespace {
+template <typename T>
+void RoomFor(GrowableArray<T>& list, int count) {
+    if (count > 0x7fffffff - list.GetSize()) throw std::bad_alloc();
+    Kept(list.Reserve(list.GetSize() + count));
+}
+}  // namespace
+
+void CNodeMesh::AddVertexRun(const std::uint32_t* words, int count) {
+    if (count <= 0) return;
+    RoomFor(positions, count);
+    for (int k = 0; k < count; ++k, words += 3) positions.Add(PointInCentimetres(Float(words[0]), Float(words[1]), Float(words[2])));
+}
+
+void CNodeMesh::AddEdgeRun(const std::uint32_t* words, int count) {
+    if (count <= 0) return;
+    RoomFor(edges, count);
+    for (int k = 0; k < count; ++k, words += 3) edges.Add(MeshEdge{Int(words[0]), Int(words[1]), Int(words[2]), -1, -1});
+}
+
+void CNodeMesh::AddUVRun(const std::uint32_t* words, int count) {
+    if (count <= 0) return;
+    RoomFor(uvs, count);
+    for (int k = 0; k < count; ++k, words += 2) {
+        D3DXVECTOR2 uv;
+        uv.x = Float(words[0]);
+        uv.y = Float(words[1]);
+        uvs.Add(uv);
+    }
+}
+
+// The words are the entries' ints as they are (an int and its unsigned type may be read as each
+// other).
+void CNodeMesh::AddFaceEdgeList(const std::uint32_t* words, int count) {
+    Kept(faces.Add(reinterpret_cast<const int*>(words), count));
+}
+
+void CNodeMesh::AddFaceUVList(const std::uint32_t* words, int count) {
+    Kept(faceUVs.Add(reinterpret_cast<const int*>(words), count));
+}
 
 void CNodeMesh::AssignFaces(int first, int last, int group) { Kept(faceGroups.Assign(first, last, group)); }
 

@@ -35,6 +35,11 @@ public:
     void AddUV(float u, float v) override;
     void AddFaceEdges(const GrowableArray<int>& edgeList) override;
     void AddFaceUVs(const GrowableArray<int>& uvList) override;
+    void AddVertexRun(const std::uint32_t* words, int count) override;
+    void AddEdgeRun(const std::uint32_t* words, int count) override;
+    void AddUVRun(const std::uint32_t* words, int count) override;
+    void AddFaceEdgeList(const std::uint32_t* words, int count) override;
+    void AddFaceUVList(const std::uint32_t* words, int count) override;
     // Faces first to last belong to the group; a negative number assigns nothing.
     void AssignFaces(int first, int last, int group) override;
     // Gives every face that has no texture-coordinate list yet a list of zeros.
@@ -84,4 +89,8 @@ public:
     GrowableArray<VertexTweak> tweaks;
     // Centimetres in the linear unit that points and tweaks arrive in.
     double centimetresPerUnit = 1.0;
+
+private:
+    // A point as written, in centimetres: what AddVertex and AddVertexRun keep.
+    D3DXVECTOR3 PointInCentimetres(float x, float y, float z) const;
 };

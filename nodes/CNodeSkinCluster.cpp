@@ -4,6 +4,7 @@
 #include "nodes/CNodeSkinCluster.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "nodes/PrefixedInteger.h"
@@ -64,6 +65,23 @@ void CNodeSkinCluster::AddWeight(int vertex, int influence, float weight) {
     if (count > 0 && vertex < receivedVertices_[count - 1]) inVertexOrder_ = false;
     receivedVertices_.Add(vertex);
     grouped_ = false;
+}
+
+void CNodeSkinCluster::AddWeightRun(const std::uint32_t* words, int count) {
+    if (count <= 0) return;
+    // Room for the run at once, and then every pair of it is kept.
+    if (count > 0x7fffffff - receivedPairs_.GetSize()) throw std::bad_alloc();
+    const int room = receivedPairs_.GetSize() + count;
+    if (FAILED(receivedPairs_.Reserve(room)) || FAILED(receivedVertices_.Reserve(room))) throw std::bad_alloc();
+    for (int k = 0; k < count; ++k, words += 3) {
+        const int vertex = Int(words[0]);
+        if (vertex < 0) continue;
+        const int at = receivedPairs_.GetSize();
+        receivedPairs_.Add(SkinWeight{Int(words[1]), Float(words[2])});
+        if (at > 0 && vertex < receivedVertices_[at - 1]) inVertexOrder_ = false;
+        receivedVertices_.Add(vertex);
+        grouped_ = false;
+    }
 }
 
 int CNodeSkinCluster::GetInfluenceCount() {
@@ -164,12 +182,28 @@ const SkinWeight* CNodeSkinCluster::WeightsOf(int vertex, int* count) {
 }
 
 const std::vector<int>& CNodeSkinCluster::NumberSlots() {
+    // The distinct influences, increasing. A cluster names few influences in many pairs: each is
+    // marked once in a table of the kept numbers (any other number is listed as met), and only the
+    // distinct ones are sorted.
     slotInfluences_.clear();
-    slotInfluences_.reserve(static_cast<size_t>(receivedPairs_.GetSize()));
-    for (const SkinWeight& pair : receivedPairs_) slotInfluences_.push_back(pair.influence);
-    std::sort(slotInfluences_.begin(), slotInfluences_.end());
-    slotInfluences_.erase(std::unique(slotInfluences_.begin(), slotInfluences_.end()), slotInfluences_.end());
-    slotInfluences_.shrink_to_fit();
+    std::vector<std::uint8_t> seen(static_cast<size_t>(kMaxInfluences), 0);
+    std::vector<int> distinct;
+    int last = 0;
+    bool any = false;
+    for (const SkinWeight& pair : receivedPairs_) {
+        const int influence = pair.influence;
+        if (any && influence == last) continue;
+        any = true;
+        last = influence;
+        if (influence >= 0 && influence < kMaxInfluences) {
+            if (seen[static_cast<size_t>(influence)] != 0) continue;
+            seen[static_cast<size_t>(influence)] = 1;
+        }
+        distinct.push_back(influence);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    slotInfluences_.assign(distinct.begin(), distinct.end());
     slotsNumbered_ = true;
     return slotInfluences_;
 }

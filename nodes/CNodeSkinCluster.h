@@ -26,6 +26,7 @@ public:
     void Connect(CNode* other, std::u16string_view attribute) override;
     // Appends (influence, weight) to the vertex's pairs; a negative vertex is ignored.
     void AddWeight(int vertex, int influence, float weight) override;
+    void AddWeightRun(const std::uint32_t* words, int count) override;
     // The highest influence number connected plus one; gaps count.
     int GetInfluenceCount() override;
     // The name of the node at that influence number; null for a gap or a number out of range.

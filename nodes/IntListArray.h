@@ -7,6 +7,7 @@ class IntListArray {
 public:
     // Appends a copy of the list; on exhausted memory nothing is appended.
     HRESULT Add(const GrowableArray<int>& list) { return Append(list.GetData(), list.GetSize()); }
+    HRESULT Add(const int* values, int count) { return Append(values, count); }
     // Appends a list of count zeros.
     HRESULT AddZeros(int count) { return Append(nullptr, count); }
     void RemoveAll() {

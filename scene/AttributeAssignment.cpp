@@ -461,6 +461,7 @@ bool PrefetchSetAttr(CTextInput& in, PrefetchedSetAttr* out, std::vector<std::ui
     if (!ReadSetAttrHead(in, &token)) return false;
     out->path = token;
     out->pathEnd = in.Position();
+    out->canonicalInPlace = SceneGraph::CanonicalInPlace(token, &out->canonical);
     std::string scratch;
     const AttributeRow* row = FindRow(ShortAttributePath(token, &scratch));
     if (row == nullptr) {
@@ -481,28 +482,28 @@ bool PrefetchSetAttr(CTextInput& in, PrefetchedSetAttr* out, std::vector<std::ui
 void PlayPrefetchedValues(const std::uint32_t* ops, std::uint32_t begin, std::uint32_t end, CNode& node) {
     auto f = [ops](std::uint32_t i) { return std::bit_cast<float>(ops[i]); };
     auto n = [ops](std::uint32_t i) { return static_cast<int>(ops[i]); };
-    GrowableArray<int> list;
+    // Runs go to the node whole; a run's count fits an int (at most 2^28).
     for (std::uint32_t i = begin; i < end;) {
         const std::uint32_t op = ops[i] & 15u, count = ops[i] >> 4;
         ++i;
         switch (op) {
             case kVertex:
-                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddVertex(f(i), f(i + 1), f(i + 2));
+                node.AddVertexRun(ops + i, static_cast<int>(count));
+                i += 3 * count;
                 break;
             case kEdge:
-                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddEdge(n(i), n(i + 1), n(i + 2));
+                node.AddEdgeRun(ops + i, static_cast<int>(count));
+                i += 3 * count;
                 break;
             case kUV:
-                for (std::uint32_t k = 0; k < count; ++k, i += 2) node.AddUV(f(i), f(i + 1));
+                node.AddUVRun(ops + i, static_cast<int>(count));
+                i += 2 * count;
                 break;
             case kFaceEdges:
             case kFaceUVs:
-                list.Empty();
-                if (FAILED(list.Reserve(static_cast<int>(count)))) throw std::bad_alloc();
-                for (std::uint32_t k = 0; k < count; ++k) list.Add(n(i + k));
+                if (op == kFaceEdges) node.AddFaceEdgeList(ops + i, static_cast<int>(count));
+                else node.AddFaceUVList(ops + i, static_cast<int>(count));
                 i += count;
-                if (op == kFaceEdges) node.AddFaceEdges(list);
-                else node.AddFaceUVs(list);
                 break;
             case kEndFace: node.EndFace(); break;
             case kPadFaceUVs: node.PadFaceUVs(); break;
@@ -510,7 +511,8 @@ void PlayPrefetchedValues(const std::uint32_t* ops, std::uint32_t begin, std::ui
                 for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AssignFaces(n(i), n(i + 1), n(i + 2));
                 break;
             case kWeight:
-                for (std::uint32_t k = 0; k < count; ++k, i += 3) node.AddWeight(n(i), n(i + 1), f(i + 2));
+                node.AddWeightRun(ops + i, static_cast<int>(count));
+                i += 3 * count;
                 break;
             case kKeyAt:
                 for (std::uint32_t k = 0; k < count; ++k, i += 2) node.AddKeyAt(f(i), f(i + 1));
@@ -534,7 +536,10 @@ void CStatementReader::ReadSetAttr() {
     } else if (!ReadSetAttrHead(input_, &token)) {
         return;
     }
-    if (graph_ != nullptr) graph_->AddAttribute(graphCurrent_, token, input_.Position());
+    if (graph_ != nullptr) {
+        if (ahead != nullptr && ahead->canonicalInPlace) graph_->AddAttribute(graphCurrent_, token, input_.Position(), ahead->canonical);
+        else graph_->AddAttribute(graphCurrent_, token, input_.Position());
+    }
     if (ahead != nullptr && ahead->values != PrefetchedSetAttr::Values::kInPlace) {
         if (ahead->values == PrefetchedSetAttr::Values::kPlayed) {
             prefetch_->Play(*ahead, *current_);

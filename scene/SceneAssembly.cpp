@@ -13,6 +13,7 @@
 #include "nodes/SkinnedVertex.h"
 #include "scene/Scene.h"
 #include "skeleton/SceneFrame.h"
+#include "system/ParallelFor.h"
 #include "system/TextConversion.h"
 
 namespace {
@@ -122,12 +123,20 @@ void AssembleScene(const SceneFrame* root, const GrowableArray<ID3DXMesh*>& mesh
         to.skinBind = info.skin.bind;
         to.unbind = info.skin.unbind;
     };
+    // Each mesh's copy is a task of its own (they are large and independent); the list keeps the
+    // loader's order.
+    std::vector<int> listed;
     for (int m = 0; m < meshes.GetSize(); ++m) {
-        if (meshes[m] == nullptr) continue;
-        Scene::Mesh& mesh = scene->meshes.emplace_back(
-            MeshOf(*meshes[m], m < meshFrames.GetSize() ? frameNumber(meshFrames[m]) : Scene::kNone));
-        if (static_cast<size_t>(m) < meshInfos.size()) describe(mesh, meshInfos[static_cast<size_t>(m)]);
+        if (meshes[m] != nullptr) listed.push_back(m);
     }
+    const size_t first = scene->meshes.size();
+    scene->meshes.resize(first + listed.size());
+    ParallelFor(listed.size(), LoadThreadCount(), [&](size_t k) {
+        const int m = listed[k];
+        Scene::Mesh& mesh = scene->meshes[first + k];
+        mesh = MeshOf(*meshes[m], m < meshFrames.GetSize() ? frameNumber(meshFrames[m]) : Scene::kNone);
+        if (static_cast<size_t>(m) < meshInfos.size()) describe(mesh, meshInfos[static_cast<size_t>(m)]);
+    });
     for (const MeshInfo& info : unbuiltShapes) {
         Scene::Mesh& shape = scene->unbuiltShapes.emplace_back();
         shape.frame = frameNumber(info.frame);

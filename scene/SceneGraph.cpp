@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "scene/AttributeNames.h"
 #include "scene/AttributePath.h"
 #include "scene/NumberText.h"
 #include "scene/TokenText.h"
@@ -81,15 +82,42 @@ std::string_view SceneGraph::Canonical(std::string_view path) {
     return canonicalTexts_.back();
 }
 
-void SceneGraph::AddAttribute(NodeId node, std::string_view pathToken, const char* values) {
-    if (!Valid(node)) return;
+namespace {
+
+// The path of a path token: without a ";" that ends it and without its quotes.
+std::string_view PathOfToken(std::string_view pathToken) {
     std::string_view path = pathToken;
     if (path.ends_with(';')) path.remove_suffix(1);
     if (!path.empty() && path.front() == '"') path.remove_prefix(1);
     if (!path.empty() && path.back() == '"') path.remove_suffix(1);
+    return path;
+}
+
+}  // namespace
+
+bool SceneGraph::CanonicalInPlace(std::string_view pathToken, std::string_view* canonical) {
+    std::string_view inner = PathOfToken(pathToken);
+    // As Canonical does for the path.
+    if (!inner.empty() && inner.front() == '"') inner.remove_prefix(1);
+    if (!inner.empty() && inner.back() == '"') inner.remove_suffix(1);
+    if (!inner.empty() && inner.front() == '.') inner.remove_prefix(1);
+    std::string scratch;
+    if (ShortAttributePath(inner, &scratch) != inner) return false;
+    *canonical = inner;
+    return true;
+}
+
+void SceneGraph::AddAttribute(NodeId node, std::string_view pathToken, const char* values) {
+    if (!Valid(node)) return;
+    const std::string_view path = PathOfToken(pathToken);
+    AddAttribute(node, pathToken, values, Canonical(path));
+}
+
+void SceneGraph::AddAttribute(NodeId node, std::string_view pathToken, const char* values, std::string_view canonical) {
+    if (!Valid(node)) return;
     // A statement whose path carries its ";" has no values.
     const char* start = pathToken.ends_with(';') ? pathToken.data() + pathToken.size() - 1 : values;
-    attributes_.push_back(Attribute{node, path, Canonical(path), start});
+    attributes_.push_back(Attribute{node, PathOfToken(pathToken), canonical, start});
     indexed_ = false;
 }
 

@@ -93,6 +93,12 @@ public:
     void SetLinearUnit(NodeId node, double centimetresPerUnit);
     // pathToken: the path as the statement writes it, quotes included; values: right after it.
     void AddAttribute(NodeId node, std::string_view pathToken, const char* values);
+    // The same, with the canonical form that CanonicalInPlace gave for pathToken.
+    void AddAttribute(NodeId node, std::string_view pathToken, const char* values, std::string_view canonical);
+    // The canonical form of pathToken when it views the token's own text (most paths are written
+    // short), as AddAttribute would take it; false when the form has to be made. Needs no graph, so
+    // that statements read ahead on other threads can find it.
+    static bool CanonicalInPlace(std::string_view pathToken, std::string_view* canonical);
     // The two operands as written ("\"a.b\"", "\"c.d\";"); false (nothing kept) for an operand that
     // is not a quoted "node.attribute".
     bool AddConnection(std::string_view sourceOperand, std::string_view destinationOperand);
@@ -163,7 +169,9 @@ private:
     const char* textBegin_ = nullptr;
     const char* textEnd_ = nullptr;
     std::vector<Node> nodes_;
-    std::vector<Attribute> attributes_;
+    // A scene states hundreds of thousands of attributes (one per weight statement): blocks that
+    // never move, so that growing costs no copy.
+    std::deque<Attribute> attributes_;
     std::vector<Connection> connections_;
     DagNameIndex byName_;
     // Canonical forms that differ from the path as written (the others view the file's text).

@@ -171,4 +171,31 @@ TEST(AttributePathTest, CanonicalForms) {
     EXPECT_TRUE(AttributePathBegins("x", ""));
 }
 
+// The canonical form a statement read ahead finds on its own thread is the one the graph makes:
+// in place (viewing the token's text) exactly when the graph's own form views it too.
+TEST(AttributePathTest, CanonicalInPlaceAgreesWithTheGraph) {
+    const char* tokens[] = {"\".wl[5].w[0:3]\"", "\".weightList[5].weights[0:3]\"", "\".t\"", "\".translate\"",
+                            ".t", "\".v\";", "\"pm[3]\"", "\"\"", "\".\"", "\".iog[0].og[1].gcl\"",
+                            "\".instObjGroups[0].og[1]\"", "\"a[\"", "\".uvst[0].uvsp[0:2]\""};
+    for (std::string_view token : tokens) {
+        const std::string head = "createNode transform -n \"n\";\nsetAttr ";
+        const std::string text = head + std::string(token) + (token.ends_with(';') ? "\n" : " 1;\n");
+        SceneGraph made;
+        GrowableArray<CNode*> nodes;
+        ReadStatements(text.data(), text.size(), nodes, &made);
+        for (CNode* node : nodes) delete node;
+        ASSERT_EQ(made.AttributeCount(), 1) << token;
+        const SceneGraph::Attribute& attribute = made.GetAttribute(0);
+        std::string_view canonical;
+        const bool inPlace = SceneGraph::CanonicalInPlace(std::string_view(text).substr(head.size(), token.size()), &canonical);
+        const bool viewsText = attribute.canonical.empty() ||
+                               (attribute.canonical.data() >= text.data() && attribute.canonical.data() < text.data() + text.size());
+        EXPECT_EQ(inPlace, viewsText) << token;
+        EXPECT_EQ(canonical, inPlace ? attribute.canonical : std::string_view()) << token;
+        if (inPlace && !canonical.empty()) {
+            EXPECT_EQ(canonical.data(), attribute.canonical.data()) << token;
+        }
+    }
+}
+
 }  // namespace

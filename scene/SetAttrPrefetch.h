@@ -20,6 +20,8 @@ struct PrefetchedSetAttr {
     const char* pathEnd = nullptr;   // just after the attribute path token
     const char* valuesEnd = nullptr;  // kPlayed: where reading the values left the input
     std::string_view path;           // the path token as written
+    std::string_view canonical;      // canonicalInPlace: the path's canonical form (SceneGraph)
+    bool canonicalInPlace = false;
     std::uint32_t opBegin = 0;
     std::uint32_t opEnd = 0;
     Values values = Values::kNone;
