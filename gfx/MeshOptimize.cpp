@@ -167,6 +167,11 @@ HRESULT ID3DXMesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD*
                 for (size_t i = 0; i < n * 3; ++i) idx[i] = globals[localOut[i]];
                 for (DWORD g : globals) localOf[g] = kNone;
             }
+            // The ranges' work lists go before the vertices are copied, which is the step's peak.
+            for (std::vector<DWORD>* list : {&localOf, &globals, &localIn, &localOut, &source, &rangeOrder})
+                std::vector<DWORD>().swap(*list);
+            std::vector<unsigned>().swap(valence);
+            std::vector<int>().swap(localTurn);
 
             // Vertices in order of first use; vertices no triangle uses keep their order at the end.
             std::vector<unsigned int> remap(verts);  // old -> new

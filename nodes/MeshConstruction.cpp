@@ -27,6 +27,10 @@ public:
     ID3DXMesh** Out() { return &mesh_; }
     ID3DXMesh* operator->() const { return mesh_; }
     ID3DXMesh* Get() const { return mesh_; }
+    void Reset() {
+        if (mesh_ != nullptr) mesh_->Release();
+        mesh_ = nullptr;
+    }
     ID3DXMesh* Take() {
         ID3DXMesh* mesh = mesh_;
         mesh_ = nullptr;
@@ -44,7 +48,7 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     // so that a scene's meshes do not all keep theirs until the last one is built.
     struct ReleaseParsed {
         CNodeMesh* mesh;
-        ~ReleaseParsed() {
+        void Release() {
             mesh->positions.RemoveAll();
             mesh->uvs.RemoveAll();
             mesh->faces.RemoveAll();
@@ -52,6 +56,7 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
             mesh->edges.RemoveAll();
             mesh->faceGroups.RemoveAll();
         }
+        ~ReleaseParsed() { Release(); }
     } releaseParsed{this};
     // Maya adds a shape's own point tweaks to what its deformer chain gives: a skinned shape's go
     // after the skin, as each vertex's post-skin offset; any other shape's into its points.
@@ -225,11 +230,17 @@ HRESULT CNodeMesh::CreateMesh(IDirect3DDevice9* device, ID3DXMesh** out, CNodeSk
     }
     mesh->UnlockAttributeBuffer();
     faceMaterials.Release();
+    // The drawable mesh holds all it needs: the first mesh and the parsed lists go before the
+    // optimisation takes its own room, so that the meshes built side by side do not all keep them
+    // at the load's peak.
+    firstMesh->UnlockIndexBuffer();
+    firstMesh->UnlockVertexBuffer();
+    firstMesh.Reset();
+    first.usableFaces.Release();
+    releaseParsed.Release();
     // The optimisation reads an adjacency only to produce an adjacency output, and none is asked
     // for here, so no adjacency is generated.
     mesh->OptimizeInplace(D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr, nullptr, nullptr, nullptr);
-    firstMesh->UnlockIndexBuffer();
-    firstMesh->UnlockVertexBuffer();
     *out = mesh.Take();
     return S_OK;
 }
