@@ -94,6 +94,18 @@ public:
         return S_OK;
     }
 
+    // Appends count values (zeros when values is null) at once; on exhausted memory nothing.
+    HRESULT AddRange(const T* values, int count) requires(!kNested) {
+        if (count <= 0) return count == 0 ? S_OK : E_INVALIDARG;
+        if (count > 0x7fffffff - size_) return E_OUTOFMEMORY;
+        HRESULT hr = Reserve(size_ + count);
+        if (FAILED(hr)) return hr;
+        if (values != nullptr) std::memcpy(static_cast<void*>(&data_[size_]), values, static_cast<size_t>(count) * sizeof(T));
+        else std::memset(static_cast<void*>(&data_[size_]), 0, static_cast<size_t>(count) * sizeof(T));
+        size_ += count;
+        return S_OK;
+    }
+
     HRESULT SetAt(int i, const T& value) {
         if (i < 0 || i >= size_) return E_INVALIDARG;
         data_[i] = value;

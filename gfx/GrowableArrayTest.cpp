@@ -188,4 +188,23 @@ TEST(GrowableArrayTest, NestedArraysAreCopiedDeeplyAndEmptied) {
     EXPECT_EQ(deepCopy[0][0][0], 11);
 }
 
+TEST(GrowableArrayTest, AddRangeAppendsValuesOrZerosAfterWhatIsThere) {
+    GrowableArray<int> a;
+    const int values[] = {7, -1, 3};
+    ASSERT_EQ(a.Add(5), S_OK);
+    EXPECT_EQ(a.AddRange(values, 3), S_OK);
+    EXPECT_EQ(a.AddRange(nullptr, 2), S_OK);
+    EXPECT_EQ(a.AddRange(values, 0), S_OK);
+    EXPECT_EQ(a.AddRange(values, -1), E_INVALIDARG);
+    const int expected[] = {5, 7, -1, 3, 0, 0};
+    ASSERT_EQ(a.GetSize(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(a[i], expected[i]) << i;
+    // Past the first capacity, as one growth.
+    GrowableArray<int> b;
+    std::vector<int> many(40, 9);
+    EXPECT_EQ(b.AddRange(many.data(), 40), S_OK);
+    EXPECT_EQ(b.GetSize(), 40);
+    EXPECT_EQ(b[39], 9);
+}
+
 }  // namespace

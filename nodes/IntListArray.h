@@ -35,8 +35,7 @@ private:
         if (SUCCEEDED(hr)) hr = starts_.Reserve(starts_.GetSize() + 1);
         if (FAILED(hr)) return hr;
         starts_.Add(entries_.GetSize());
-        for (int k = 0; k < count; ++k) entries_.Add(values != nullptr ? values[k] : 0);
-        return S_OK;
+        return entries_.AddRange(values, count);  // cannot fail: the room is there
     }
 
     GrowableArray<int> starts_;

@@ -49,6 +49,20 @@ void PrintUsage(std::FILE* to) {
         to);
 }
 
+// Ends the process once everything is printed. The loaded scene's memory (hundreds of megabytes
+// for a large scene, in many blocks) goes back with the process instead of block by block, which
+// took a twentieth of a large load; sanitizer builds still release it all, so that their leak check
+// sees the loader's own release.
+int Finish(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    return code;
+#else
+    std::_Exit(code);
+#endif
+}
+
 int BadUsage(const char* what, const char* arg) {
     std::fprintf(stderr, "quorlin-info: %s%s%s\n", what, arg ? ": " : "", arg ? arg : "");
     std::fputs("Try 'quorlin-info --help'.\n", stderr);
@@ -114,9 +128,10 @@ int main(int argc, char** argv) {
     const std::string json = SceneInfoJson(loader, status, file, options);
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
+    int code = std::ferror(stdout) ? 1 : 0;
     if (FAILED(status)) {
         std::fprintf(stderr, "quorlin-info: cannot load %s: %s\n", file, loader.LastStatus().Text().c_str());
-        return 1;
+        code = 1;
     }
-    return std::ferror(stdout) ? 1 : 0;
+    return Finish(code);
 }
