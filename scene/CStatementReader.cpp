@@ -5,7 +5,11 @@
 
 CStatementReader::CStatementReader(const char* text, size_t size, GrowableArray<CNode*>& nodes,
                                    NodeFactory& factory, SceneGraph* graph)
-    : input_(text, size), nodes_(nodes), factory_(factory), graph_(graph) {
+    : CStatementReader(text, CTextInput(text, size).End(), nodes, factory, graph) {}
+
+CStatementReader::CStatementReader(const char* text, const char* end, GrowableArray<CNode*>& nodes,
+                                   NodeFactory& factory, SceneGraph* graph)
+    : input_(text, end), nodes_(nodes), factory_(factory), graph_(graph) {
     if (graph_ != nullptr) graph_->SetText(text, input_.End());
     byName_.Reserve(static_cast<size_t>(nodes_.GetSize()));
     for (int i = 0; i < nodes_.GetSize(); ++i) IndexNode(i);

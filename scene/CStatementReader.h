@@ -18,6 +18,9 @@ public:
     // graph, when given, records every node, assignment and connection read.
     CStatementReader(const char* text, size_t size, GrowableArray<CNode*>& nodes, NodeFactory& factory,
                      SceneGraph* graph = nullptr);
+    // The same over a text whose end is already known: end is its first zero byte or its size.
+    CStatementReader(const char* text, const char* end, GrowableArray<CNode*>& nodes, NodeFactory& factory,
+                     SceneGraph* graph = nullptr);
     CStatementReader(const CStatementReader&) = delete;
     CStatementReader& operator=(const CStatementReader&) = delete;
 
