@@ -51,6 +51,9 @@ private:
 
     // The first node made with this name (creation order), or the node a DAG path names; or null.
     CNode* FindNode(std::string_view name) const;
+    // A node that Maya has in every scene and files name without declaring it, made on first use:
+    // the default shading group; null for every other name.
+    CNode* FindDefaultNode(std::string_view name);
     // False when the node could not be kept (it is deleted then).
     bool AddNode(CNode* node);
     // Indexes the node at this position of the node list by its name and parent name.

@@ -1,5 +1,9 @@
 // The connectAttr handler: finds both named nodes and tells each the node on the other end and
 // its own attribute of the connection.
+#include <memory>
+#include <string>
+
+#include "nodes/CNodeShadingEngine.h"
 #include "scene/AttributeNames.h"
 #include "scene/CStatementReader.h"
 #include "scene/TokenText.h"
@@ -33,11 +37,29 @@ void CStatementReader::ReadConnectAttr() {
     if (!SplitOperand(sourceOperand, &sourceName, &sourceAttribute)) return;
     if (!SplitOperand(destinationOperand, &destinationName, &destinationAttribute)) return;
     CNode* source = FindNode(sourceName);
+    if (source == nullptr) source = FindDefaultNode(sourceName);
     CNode* destination = FindNode(destinationName);
+    if (destination == nullptr) destination = FindDefaultNode(destinationName);
     if (source == nullptr || destination == nullptr) return;
     destination->ConnectInput(source, destinationAttribute, sourceAttribute);
     destination->Connect(source, destinationAttribute);
     source->Connect(destination, sourceAttribute);
+}
+
+CNode* CStatementReader::FindDefaultNode(std::string_view name) {
+    // Maya's default shading group is in every scene without being declared, and so is its
+    // material, lambert1. A shape connected to it draws with the scene's default material (lambert1
+    // as a new scene has it), not as an unconnected group would: the group is made on its first
+    // connection, as a shading group without a material of the file's. ":" names the root
+    // namespace, so ":initialShadingGroup" and "initialShadingGroup" are one node.
+    if (name.starts_with(':')) name.remove_prefix(1);
+    if (name != "initialShadingGroup") return nullptr;
+    if (CNode* node = FindNode(name)) return node;
+    auto group = std::make_unique<CNodeShadingEngine>();
+    group->name = std::string(name);
+    CNode* made = group.get();
+    AddNode(group.release());  // throws when the node cannot be kept
+    return made;
 }
 
 void CStatementReader::RecordConnection(CTextInput ahead) {

@@ -215,9 +215,28 @@ TEST_F(MayaFormsLoad, LambertIsAMaterialAndSubsetsWithoutOneDrawWithTheDefault) 
     EXPECT_EQ(fallback->texture, nullptr);
     EXPECT_EQ(fallback->opacity, 1.0f);
 
-    // Maya's default shading group is never created: the subset keeps its group number, 0, and with
-    // no material 0 in the scene draws with the default material; with one it draws with that one.
-    ASSERT_EQ(Load(kTriangle + "connectAttr \"tShape.iog\" \":initialShadingGroup.dsm\" -na;\n"), S_OK);
+    // Maya's default shading group is never declared, yet it is lambert1's group: a shape on it
+    // draws with the default material, also where the file has materials of its own (which it
+    // would take by its group number, 0, were it unconnected), with or without the root
+    // namespace's ":", and whether the group is named as the connection's source or destination.
+    for (const std::string& extra : {std::string(), materials}) {
+        for (const char* connection : {"connectAttr \"tShape.iog\" \":initialShadingGroup.dsm\" -na;\n",
+                                       "connectAttr \"tShape.iog\" \"initialShadingGroup.dsm\" -na;\n",
+                                       "connectAttr \":initialShadingGroup.msg\" \"tShape.iog\" -na;\n"}) {
+            ASSERT_EQ(Load(kTriangle + extra + connection), S_OK) << connection;
+            EXPECT_EQ(Subsets(0), (std::vector<DWORD>{kDefaultMaterialAttribute})) << extra << connection;
+            EXPECT_EQ(loader.DefaultMaterialFor(kDefaultMaterialAttribute), &loader.defaultMaterial);
+        }
+    }
+    // Faces of one object group on it, the others on a material's group.
+    ASSERT_EQ(Load(kTriangle + materials +
+                   "connectAttr \"tShape.iog.og[0]\" \":initialShadingGroup.dsm\" -na;\n"
+                   "connectAttr \"tShape.iog.og[1]\" \"lambert2SG.dsm\" -na;\n"),
+              S_OK);
+    EXPECT_EQ(Subsets(0), (std::vector<DWORD>{kDefaultMaterialAttribute}));
+    // An unconnected group still draws as the material of its number: with no material 0 in the
+    // scene, the default material; with one, that one.
+    ASSERT_EQ(Load(kTriangle), S_OK);
     EXPECT_EQ(Subsets(0), (std::vector<DWORD>{0}));
     EXPECT_EQ(loader.DefaultMaterialFor(0), &loader.defaultMaterial);
     ASSERT_EQ(Load(kTriangle + materials), S_OK);
