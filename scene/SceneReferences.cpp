@@ -327,9 +327,23 @@ public:
     // Answers whether the text held a reference statement.
     bool Expand(std::string_view text, const std::u16string& folder, const std::u16string& topFolder,
                 std::string_view prefix, int depth, std::string* out) {
-        if (const void* zero = std::memchr(text.data(), 0, text.size()))
+        // The first zero byte ends the text. A referenced text is read whole, so it is cut at once;
+        // the scene is searched only as far as its head is read (a scene without references is
+        // left at its first createNode, and the reader finds the end of the rest on its threads).
+        size_t zeroFree = 0;  // text[0, zeroFree) holds no zero byte
+        const auto cutAtZero = [&](size_t upTo) {
+            if (upTo <= zeroFree) return false;
+            const void* zero = std::memchr(text.data() + zeroFree, 0, upTo - zeroFree);
+            if (zero == nullptr) {
+                zeroFree = upTo;
+                return false;
+            }
             text = text.substr(0, static_cast<size_t>(static_cast<const char*>(zero) - text.data()));
+            zeroFree = text.size();
+            return true;
+        };
         const bool scene = depth == 0;
+        if (!scene) cutAtZero(text.size());
         std::unordered_map<std::string, bool> deferredByNode;  // from the reference-depth entries
         bool any = false;
         // The recorded edits of the text's reference nodes, read once the text is known to hold a
@@ -339,6 +353,10 @@ public:
         size_t at = 0, copied = 0;
         Piece piece;
         while (NextPiece(text, &at, &piece)) {
+            if (cutAtZero(piece.end)) {  // the piece ran past the end: read it again up to there
+                at = piece.begin;
+                continue;
+            }
             const std::string_view statement = text.substr(piece.begin, piece.end - piece.begin);
             if (piece.comment) continue;
             const size_t keywordEnd = std::min(statement.size(), statement.find_first_of(" \t\r\n;"));
@@ -359,7 +377,11 @@ public:
                 if (reference.depthInfo && !reference.node.empty()) deferredByNode[reference.node] = reference.deferred;
                 if (!reference.reference || reference.file.empty()) continue;
                 any = true;
-                if (!editsRead) edits = CollectReferenceEdits(text, prefix), editsRead = true;
+                if (!editsRead) {
+                    cutAtZero(text.size());  // what follows reads the whole text
+                    edits = CollectReferenceEdits(text, prefix);
+                    editsRead = true;
+                }
                 out->append(text.substr(copied, piece.end - copied));
                 out->push_back('\n');
                 copied = piece.end;

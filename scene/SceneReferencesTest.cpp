@@ -205,4 +205,30 @@ TEST(ReferenceExpansion, AFileWithoutReferencesIsUsedAsItIs) {
     EXPECT_TRUE(references.empty());
 }
 
+// The first zero byte ends the scene: a reference after it is not followed, and the expanded text
+// stops there, wherever the zero stands (in the head, between references, after the head).
+TEST(ReferenceExpansion, AZeroByteEndsTheScene) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string text;
+        size_t references;
+    } cases[] = {
+        {"before the first reference", "requires maya \"2020\";\n\0file -r \"a.ma\";\n"s, 0},
+        {"between two references", "file -r \"a.ma\";\n\0file -r \"b.ma\";\ncreateNode transform -n \"late\";\n"s, 1},
+        {"inside a reference", "file -r \"a.ma\";\nfile -r \0\"b.ma\";\ncreateNode transform -n \"late\";\n"s, 1},
+        {"after the head", "file -r \"a.ma\";\ncreateNode transform -n \"x\";\n\0createNode transform -n \"late\";\n"s, 1},
+    };
+    for (const auto& c : cases) {
+        std::string expanded;
+        std::vector<SceneReference> references;
+        EXPECT_EQ(ExpandReferences(c.text, u"/nowhere/s.ma", u"/nowhere", &expanded, &references), c.references > 0)
+            << c.name;
+        EXPECT_EQ(references.size(), c.references) << c.name;
+        EXPECT_EQ(expanded.find("late"), std::string::npos) << c.name;
+        EXPECT_EQ(expanded.find("b.ma"), std::string::npos) << c.name;
+        EXPECT_EQ(expanded.find('\0'), std::string::npos) << c.name;
+    }
+}
+
 }  // namespace
