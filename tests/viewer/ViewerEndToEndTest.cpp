@@ -106,6 +106,14 @@ int CountPixels(const Picture& p, std::uint32_t colour) {
 // The HUD's row along the bottom: the load button at the right and, with a scene open, the timeline.
 bool InHud(const Picture& p, int x, int y) { return x >= 0 && y >= p.height - 34; }
 
+// Pixels of the scene's part of the window (outside the HUD) that are not the clear colour.
+int DrawnPixels(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) n += !InHud(p, x, y) && p.At(x, y) != kClearColour;
+    return n;
+}
+
 // Pixels that differ between two pictures of the same size (-1 for different sizes), outside the
 // HUD when asked (its button changes its face while the mouse is over it).
 int DifferingPixels(const Picture& a, const Picture& b, bool outsideHud = false) {
@@ -207,11 +215,7 @@ TEST_F(ViewerEndToEnd, SampleShowsTheModelAndItsBonesOverTheClearColourAndPlaysI
 TEST_F(ViewerEndToEnd, WithoutASceneOnlyTheClearColourIsShown) {
     const Picture picture = Shoot(5, "");
     ASSERT_EQ(picture.width, 640);
-    int other = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (!InHud(picture, x, y)) other += picture.At(x, y) != kClearColour;
-    EXPECT_EQ(other, 0);
+    EXPECT_EQ(DrawnPixels(picture), 0);
 }
 
 TEST_F(ViewerEndToEnd, FailuresEndWithTheFrameworkExitCodeAndMessage) {
@@ -303,7 +307,9 @@ TEST_F(ViewerEndToEnd, LeftDragTurnsTheModel) {
     ASSERT_TRUE(viewer.Start(&error)) << error;
     const Picture still = viewer.Steady();
     ASSERT_EQ(still.width, 640);
-    EXPECT_NE(still.At(320, 240), kClearColour);
+    // The model is drawn; where depends on the moment of its animation at which the clock stopped
+    // (the sample's arm sweeps across the middle of the window and away).
+    EXPECT_GT(DrawnPixels(still), 5000);
     const std::string w = viewer.Window();
     Xdotool("mousemove --window " + w + " 320 240 mousedown 1 mousemove --window " + w + " 360 250 mousemove --window " +
             w + " 420 260 mouseup 1");
