@@ -246,7 +246,7 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
     if (size == 0) status_.reason = LoadStatus::Reason::kEmpty;
     else if (graph.NodeCount() == 0 && graph.AttributeCount() == 0 && graph.ConnectionCount() == 0)
         status_.reason = LoadStatus::Reason::kNoStatement;
-    hr = BuildScene(nodes, graph, stated);
+    hr = BuildScene(nodes, graph, stated, &text);
     if (hr == E_OUTOFMEMORY) status_.reason = LoadStatus::Reason::kOutOfMemory;
     if (text.Cut()) {
         // The file was truncated (or its storage failed) while it was read: what was read from it
@@ -270,7 +270,8 @@ HRESULT CSceneLoader::ParseFile(const std::filesystem::path& file) {
     return hr;
 }
 
-HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units) {
+HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units,
+                                 MappedFile* text) {
     // Meshes that exist only as a primitive creator's output get its polygons first.
     BuildHistoryMeshes(graph, units, historyFaceBudget);
     rootFrame = CreateSceneFrame(u" < Root Frame > ");
@@ -368,6 +369,9 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
             (void)cluster->WeightsOf(0, &count);
         }
     }
+    // The passes above looked up the graph, whose names and values view the text, all over it;
+    // the mesh builds read only what the nodes parsed, so the text's pages go before they start.
+    if (text != nullptr) text->DropResident();
     ParallelFor(built.size(), LoadThreadCount(), [&](size_t i) {
         if (built[i].build) built[i].hr = nodes[static_cast<int>(i)]->CreateMesh(device, &built[i].mesh, built[i].skin);
     });

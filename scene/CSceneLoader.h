@@ -23,6 +23,8 @@ class ID3DXMesh;
 class ID3DXLine;
 struct SceneFrame;
 
+class MappedFile;
+
 class CSceneLoader {
 public:
     CSceneLoader();
@@ -112,7 +114,8 @@ private:
     // The finishing passes over the nodes read from the file, in creation order. graph is the
     // file's whole graph (every node, assignment and connection), alive for the length of the passes.
     // units: what the file states, for the values that the finishing passes read from the graph.
-    HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units);
+    HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units,
+                       MappedFile* text);
     HRESULT ParseFile(const std::filesystem::path& file);
     // foundPaths[k]: where material k's image was found (relative to sceneFolder when relative).
     void LoadTextures(std::vector<std::u16string>* foundPaths);
