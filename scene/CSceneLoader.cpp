@@ -23,6 +23,7 @@
 #include "nodes/CNodeSkinCluster.h"
 #include "nodes/Material.h"
 #include "scene/DefaultMaterial.h"
+#include "scene/DrivenJointPose.h"
 #include "scene/HistoryMeshes.h"
 #include "scene/MappedFile.h"
 #include "scene/StatementPrefetch.h"
@@ -287,6 +288,12 @@ HRESULT CSceneLoader::BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph&
     index.Reset(rootFrame, nodes.GetSize());
     for (CNode* node : nodes) node->CreateFrame(rootFrame, &index);
     if (rootFrame->FirstChild() != nullptr) ComputeInverseBind(rootFrame->FirstChild());
+    // Joints that the rig's constraints, blend or IK nodes drive rest at their bind pose.
+    try {
+        PoseDrivenJointsAtBind(graph, nodes, rootFrame);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 
     // The bone list: every influence of every skin cluster, each frame once, so that clusters that
     // share joints share their bones.

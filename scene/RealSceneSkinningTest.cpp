@@ -452,25 +452,29 @@ struct Expectation {
     double bind;
     double loaded;
     double strongest;  // least share of drawn vertices whose strongest influence is the file's
+    double firstFrame;  // the most an edge may grow from the bind pose to the first frame
     // Not empty: the row is printed and not asserted until what it names lands.
     const char* improving;
     const char* loadedImproving;  // the same for the distance as loaded alone
 };
 
 const Expectation kExpected[] = {
-    // Feet: the points and translations are written in feet, the bind matrices in centimetres.
-    {"cyberciege/guard2b.ma", 1, 349, 1e-5, 1e-5, 1.0, "", ""},
-    {"cyberciege/itguymft.ma", 20, 808, 1e-5, 1e-5, 1.0, "", ""},
-    {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", 1, 8, 1e-5, 1e-5, 1.0, "", ""},
+    // Feet: the points and translations are written in feet, the bind matrices in centimetres. Bound
+    // standing, it sits from its first frame on.
+    {"cyberciege/guard2b.ma", 1, 349, 1e-5, 1e-5, 1.0, 5.0, "", ""},
+    {"cyberciege/itguymft.ma", 20, 808, 1e-5, 1e-5, 1.0, 1.01, "", ""},
+    {"maya-usd/UsdExportSkeletonWithIdentityBindPose.ma", 1, 8, 1e-5, 1e-5, 1.0, 1.01, "", ""},
     // Saved at its bind pose: rt_joint's place from e's ".bps" and its own ".t"/".r" is the one
     // its cluster's ".pm[0]" inverts.
-    {"maya-usd/bindTransformsExport.ma", 2, 844, 1e-5, 1e-5, 1.0, "", "rt_joint (no .bps) at the origin as loaded"},
-    {"maya2gltf/BlendedSkinningAnim.ma", 1, 16, 1e-5, 1e-5, 1.0, "", ""},
+    {"maya-usd/bindTransformsExport.ma", 2, 844, 1e-5, 1e-5, 1.0, 1.01, "", "rt_joint (no .bps) at the origin as loaded"},
+    {"maya2gltf/BlendedSkinningAnim.ma", 1, 16, 1e-5, 1e-5, 1.0, 1.01, "", ""},
     // The input shape is a polyCube's output: its points are not in the file.
-    {"maya2gltf/ComplexAnim1.ma", 1, 0, 1e-5, 1e-5, 0.0, "", ""},
+    {"maya2gltf/ComplexAnim1.ma", 1, 0, 1e-5, 1e-5, 0.0, 1.01, "", ""},
     // tweak1 and tweak2 move every point by (0, 0, -0.5) before the clusters.
-    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", 2, 6, 1e-5, 1e-5, 1.0, "", ""},
-    {"nlol/digitigrade_leg_mod_example.ma", 1, 2517, 1e-5, 1e-5, 1.0, "", ""},
+    {"maya2gltf/DoubleMeshSkinWeldTestAnim.ma", 2, 6, 1e-5, 1e-5, 1.0, 1.01, "", ""},
+    // Its leg joints are driven by the rig's IK/FK blend nodes, which store no values: they rest at
+    // their bind pose, as the rig puts them with its controls at rest.
+    {"nlol/digitigrade_leg_mod_example.ma", 1, 2517, 1e-5, 1e-5, 1.0, 1.01, "", ""},
 };
 
 TEST(RealSceneSkinning, EverySkinnedVertexLiesOnItsInputPointAtTheBindPose) {
@@ -509,12 +513,14 @@ TEST(RealSceneSkinning, EverySkinnedVertexLiesOnItsInputPointAtTheBindPose) {
 // a palette gone wrong throws points far off and breaks this. Edges may shrink: linear blending
 // folds a bent joint's skin in on itself (itguymft's knees and shoulders, going from its T pose
 // to a walk, shrink edges twelve times), as Maya's classic linear skinning does; the most an edge
-// grows in these scenes is 2.5 times (itguymft's arm pits).
+// grows in these scenes is 2.5 times (itguymft's arm pits). The first frame itself is held against
+// the bind pose (the frames as loaded) to the scene's own bound: a joint left at zero because the
+// rig's own nodes drive it (digitigrade_leg_mod_example's IK/FK leg) stretches its skin 9 times.
 TEST(RealSceneSkinning, EveryVertexStaysOnItsBodyAsTheScenePlays) {
     if (realdata::Scenes().empty()) GTEST_SKIP() << "no real scenes in " << realdata::Dir();
     constexpr double kMostStretch = 4.0;
     const float times[] = {0.05f, 0.3f, 0.7f, 1.3f, 2.5f, 5.0f, 40.0f};
-    std::printf("%-50s %9s %12s\n", "scene", "vertices", "most stretch");
+    std::printf("%-50s %9s %12s %12s\n", "scene", "vertices", "most stretch", "from bind");
     for (const Expectation& e : kExpected) {
         const fs::path path = realdata::Dir() / e.scene;
         if (!fs::exists(path)) continue;
@@ -537,6 +543,7 @@ TEST(RealSceneSkinning, EveryVertexStaysOnItsBodyAsTheScenePlays) {
             }
             return out;
         };
+        const std::vector<std::vector<D3DXVECTOR3>> bound = posed();
         loader.UpdateAnimation(0.0f);
         const std::vector<std::vector<D3DXVECTOR3>> rest = posed();
         // Edges shorter than a millionth of the scene at rest are left out: their ratio is noise.
@@ -547,30 +554,38 @@ TEST(RealSceneSkinning, EveryVertexStaysOnItsBodyAsTheScenePlays) {
                 hi = D3DXVECTOR3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
             }
         const double shortest = rest.empty() ? 0.0 : 1e-6 * Distance(lo, hi);
-        double most = 1.0;
         int vertices = 0, notFinite = 0;
-        for (float t : times) {
-            loader.animationTime = 0.0f;
-            loader.UpdateAnimation(t);
-            const std::vector<std::vector<D3DXVECTOR3>> now = posed();
-            for (size_t m = 0; m < now.size(); ++m) {
-                for (const D3DXVECTOR3& p : now[m]) notFinite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-                vertices += static_cast<int>(now[m].size());
+        // The most that an edge of from grows in to.
+        auto stretch = [&](const std::vector<std::vector<D3DXVECTOR3>>& from, const std::vector<std::vector<D3DXVECTOR3>>& to) {
+            double most = 1.0;
+            for (size_t m = 0; m < to.size() && m < from.size(); ++m) {
+                for (const D3DXVECTOR3& p : to[m]) notFinite += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
                 const std::vector<DWORD>& indices = loader.meshes[static_cast<int>(m)]->Indices();
                 for (size_t k = 0; k + 2 < indices.size(); k += 3) {
                     for (int edge = 0; edge < 3; ++edge) {
                         const DWORD a = indices[k + static_cast<size_t>(edge)], b = indices[k + static_cast<size_t>((edge + 1) % 3)];
-                        if (a >= now[m].size() || b >= now[m].size()) continue;
-                        const double before = Distance(rest[m][a], rest[m][b]), after = Distance(now[m][a], now[m][b]);
+                        if (a >= to[m].size() || b >= to[m].size() || a >= from[m].size() || b >= from[m].size()) continue;
+                        const double before = Distance(from[m][a], from[m][b]), after = Distance(to[m][a], to[m][b]);
                         if (!(before > shortest)) continue;
                         most = std::max(most, after / before);
                     }
                 }
             }
+            return most;
+        };
+        const double fromBind = stretch(bound, rest);
+        double most = 1.0;
+        for (float t : times) {
+            loader.animationTime = 0.0f;
+            loader.UpdateAnimation(t);
+            const std::vector<std::vector<D3DXVECTOR3>> now = posed();
+            for (const auto& mesh : now) vertices += static_cast<int>(mesh.size());
+            most = std::max(most, stretch(rest, now));
         }
-        std::printf("%-50s %9d %12.3g\n", e.scene, vertices / static_cast<int>(std::size(times)), most);
+        std::printf("%-50s %9d %12.3g %12.3g\n", e.scene, vertices / static_cast<int>(std::size(times)), most, fromBind);
         EXPECT_EQ(notFinite, 0);
         EXPECT_LE(most, kMostStretch);
+        EXPECT_LE(fromBind, e.firstFrame) << "the first frame against the bind pose";
         loader.Clear();
     }
 }
