@@ -1,12 +1,13 @@
 // The soak: the viewer (under the sanitizers in the sanitizer build) opens many scenes in a row, by
 // drop and through the dialog, with random input between, and must end by itself with exit code 0
 // (the device's references all released), no sanitizer report, every round loading what the first
-// did, and a heap that does not grow over the second half of the rounds.
+// did, and a heap that does not grow round after round over the second half of the rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,29 @@ TEST(Soak, ManyLoadsWithInputEndCleanlyWithFlatMemory) {
     EXPECT_GT(Number(run.output, R"((\d+) through the dialog)"), 0) << run.output;
     EXPECT_EQ(Number(run.output, R"((\d+) loads that differed)"), 0) << run.output;
     const long long growth = Number(run.output, R"(largest growth (-?\d+) bytes)");
-    // The sanitizer's count is exact; glibc's (without the sanitizers) sees only the main arena, and
-    // the GL driver's threads allocate in arenas of their own, so it wanders by a megabyte or so.
 #if defined(__SANITIZE_ADDRESS__)
-    const long long allowed = 512 << 10;
+    // The sanitizer's count is exact. A leak grows the heap in every round by what the round's loads
+    // lose; a cache filled once (a glyph that the random input shows for the first time, GTK's
+    // records of the folders its dialog listed) raises it once and stays. So the rounds of the
+    // second half may each grow the mean heap before a load by little (the median of their steps:
+    // 256 KB a round is some 20 KB a load), and the heap by no more than a few such steps.
+    std::vector<long long> means;
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"(mean heap before a load, by round:((?: -?\d+)+))")))
+            << run.output;
+        std::istringstream in(m[1].str());
+        for (long long v; in >> v;) means.push_back(v);
+    }
+    ASSERT_EQ(means.size(), static_cast<size_t>(rounds)) << run.output;
+    std::vector<long long> steps;
+    for (int r = rounds / 2; r < rounds; ++r) steps.push_back(means[static_cast<size_t>(r)] - means[static_cast<size_t>(r - 1)]);
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
+    EXPECT_LT(steps[steps.size() / 2], 256 << 10) << "the heap grew round after round:\n" << run.output;
+    const long long allowed = 4 << 20;
 #else
+    // glibc's count (without the sanitizers) sees only the main arena, and the GL driver's threads
+    // allocate in arenas of their own, so it wanders by a megabyte or so.
     const long long allowed = 4 << 20;
 #endif
     EXPECT_LT(growth, allowed) << "the heap grew over the second half of the rounds:\n" << run.output;
