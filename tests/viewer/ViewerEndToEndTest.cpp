@@ -706,8 +706,10 @@ TEST_F(ViewerEndToEnd, SpacePausesTheAnimationAndPeriodStepsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const Picture later = viewer.Steady();
     EXPECT_EQ(DifferingPixels(paused, later), 0) << "the animation went on after Space";
-    Xdotool("key period");
-    const Picture stepped = viewer.ChangedFrom(later, 20.0);
+    // Four steps: where the clock stopped the arm may be turning back, and one frame moves it little.
+    Xdotool("key --delay 100 period period period period");
+    viewer.ChangedFrom(later, 20.0);
+    const Picture stepped = viewer.Steady();
     EXPECT_GT(DifferingRows(later, stepped, 0, stepped.height - 40), 50) << "period did not move the pose";
     Xdotool("key space");
     const Picture playing = viewer.ChangedFrom(stepped, 20.0);
