@@ -22,7 +22,6 @@ class IDirect3DDevice9;
 class ID3DXMesh;
 class ID3DXLine;
 struct SceneFrame;
-
 class MappedFile;
 
 class CSceneLoader {
@@ -114,6 +113,8 @@ private:
     // The finishing passes over the nodes read from the file, in creation order. graph is the
     // file's whole graph (every node, assignment and connection), alive for the length of the passes.
     // units: what the file states, for the values that the finishing passes read from the graph.
+    // text: the mapped scene text, whose pages are given back before the meshes are built (null
+    // when the text is no mapping).
     HRESULT BuildScene(GrowableArray<CNode*>& nodes, const SceneGraph& graph, const SceneUnits& units,
                        MappedFile* text);
     HRESULT ParseFile(const std::filesystem::path& file);
