@@ -51,13 +51,6 @@ bool SamePlace(const D3DXMATRIX& a, const D3DXMATRIX& b) {
     return true;
 }
 
-bool HasPivots(const FramePivots& p) {
-    const D3DXVECTOR3* all[] = {&p.scalePivot, &p.scalePivotTranslate, &p.shear, &p.rotatePivot,
-                                &p.rotatePivotTranslate, &p.rotateAxis};
-    return std::any_of(std::begin(all), std::end(all),
-                       [](const D3DXVECTOR3* v) { return v->x != 0.0f || v->y != 0.0f || v->z != 0.0f; });
-}
-
 // The rest rotation that gives the frame the local matrix local: local's upper 3 x 3 is
 // scale · rotations · joint orientation, so the rotations are local's rows over the scale, times the
 // orientation's transpose (it is a pure rotation). False when a scale is zero.
@@ -78,30 +71,6 @@ bool RotationFromLocal(const SceneFrame& f, const D3DXMATRIX& local, D3DXVECTOR3
 }
 
 }  // namespace
-
-D3DXVECTOR3 EulerAnglesOf(const D3DXMATRIX& m, int rotateOrder) {
-    // The axes of each rotate order in the order they apply, as the frame composes them.
-    static constexpr int kAxes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
-    const int* axes = kAxes[rotateOrder >= 0 && rotateOrder < 6 ? rotateOrder : 0];
-    const int i = axes[0], j = axes[1], k = axes[2];
-    // Row vectors: m = Ri(a) · Rj(b) · Rk(c). Its transpose C is the column-vector rotation
-    // Rk(c) · Rj(b) · Ri(a), whose angles are read the usual way; s is +1 when i, j, k go round
-    // as x, y, z do and -1 when they go the other way.
-    const float s = (j == (i + 1) % 3) ? 1.0f : -1.0f;
-    auto C = [&m](int row, int column) { return m.m[column][row]; };
-    const float sinB = std::clamp(-s * C(k, i), -1.0f, 1.0f);
-    float angles[3] = {};
-    angles[j] = std::asin(sinB);
-    if (std::fabs(sinB) < 0.9999999f) {
-        angles[i] = std::atan2(s * C(k, j), C(k, k));
-        angles[k] = std::atan2(s * C(j, i), C(i, i));
-    } else {
-        // Gimbal lock: the first and last rotations turn about one axis; the last takes none.
-        angles[i] = std::atan2(-s * C(j, k), C(j, j));
-        angles[k] = 0.0f;
-    }
-    return D3DXVECTOR3(angles[0], angles[1], angles[2]);
-}
 
 void PoseDrivenJointsAtBind(const SceneGraph& graph, const GrowableArray<CNode*>& nodes, SceneFrame* root) {
     if (root == nullptr) return;
@@ -141,17 +110,15 @@ void PoseDrivenJointsAtBind(const SceneGraph& graph, const GrowableArray<CNode*>
             const Driven& d = it->second;
             D3DXMATRIX local;
             D3DXMatrixMultiply(&local, &d.bindPose, &inverseParent);
-            if (SamePlace(local, f->TransformationMatrix)) {
-                D3DXMatrixMultiply(&world[f], &f->TransformationMatrix, &parentWorld);
-                return false;
+            if (!SamePlace(local, f->TransformationMatrix)) {
+                const float placed[3] = {local._41, local._42, local._43};
+                float* translation[3] = {&f->translation.x, &f->translation.y, &f->translation.z};
+                for (int a = 0; a < 3; ++a)
+                    if (d.translate[a] && std::isfinite(placed[a])) *translation[a] = placed[a];
+                D3DXVECTOR3 rotation;
+                if (d.rotate && RotationFromLocal(*f, local, &rotation)) f->restRotation = rotation;
+                ComposeFrameMatrix(&f->TransformationMatrix, *f, f->translation, f->restRotation, f->scale, nullptr);
             }
-            const float placed[3] = {local._41, local._42, local._43};
-            float* translation[3] = {&f->translation.x, &f->translation.y, &f->translation.z};
-            for (int a = 0; a < 3; ++a)
-                if (d.translate[a] && std::isfinite(placed[a])) *translation[a] = placed[a];
-            D3DXVECTOR3 rotation;
-            if (d.rotate && RotationFromLocal(*f, local, &rotation)) f->restRotation = rotation;
-            ComposeFrameMatrix(&f->TransformationMatrix, *f, f->translation, f->restRotation, f->scale, nullptr);
         }
         D3DXMatrixMultiply(&world[f], &f->TransformationMatrix, &parentWorld);
         return false;

@@ -18,7 +18,3 @@ struct SceneFrame;
 // transform's channel, when the file gives the joint a ".bps". Frames are taken parent first, so a
 // driven joint under a driven joint is placed from its parent's new place.
 void PoseDrivenJointsAtBind(const SceneGraph& graph, const GrowableArray<CNode*>& nodes, SceneFrame* root);
-
-// The angles (radians, about X, Y and Z) whose rotations, applied in the rotate order (0 to 5 for
-// xyz, yzx, zxy, xzy, yxz, zyx), give the rotation matrix m (its upper 3 x 3, row-vector form).
-D3DXVECTOR3 EulerAnglesOf(const D3DXMATRIX& m, int rotateOrder);

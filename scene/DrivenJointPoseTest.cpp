@@ -1,6 +1,6 @@
 // Joints that a rig's own nodes drive (blendColors, unitConversion, constraints) rest at their bind
 // pose; channels the loader plays (curves, other joints' channels) and joints without ".bps" keep
-// what they have. And the Euler angles of a rotation, for every rotate order.
+// what they have.
 #include "scene/DrivenJointPose.h"
 
 #include <gtest/gtest.h>
@@ -19,34 +19,6 @@ constexpr float kDegree = 3.14159265358979f / 180.0f;
 void ExpectNearMatrix(const D3DXMATRIX& a, const D3DXMATRIX& b, float tolerance, const std::string& what) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << what << " [" << r << "][" << c << "]";
-}
-
-TEST(EulerAngles, GiveBackTheRotationInEveryRotateOrder) {
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    const D3DXVECTOR3 cases[] = {
-        {0, 0, 0}, {30, 0, 0}, {0, -45, 0}, {0, 0, 120}, {10, 20, 30}, {-170, 60, 95},
-        {45, 90, 30},   // the middle axis at a right angle: only the sum of the others counts
-        {-20, -90, 70},
-    };
-    for (int order = 0; order < 6; ++order) {
-        for (const D3DXVECTOR3& degrees : cases) {
-            const D3DXVECTOR3 angles(degrees.x * kDegree, degrees.y * kDegree, degrees.z * kDegree);
-            // The middle axis of the order takes the case's y angle, so that the right-angle cases
-            // are the locked ones whatever the order.
-            static constexpr int kMiddle[6] = {1, 2, 0, 2, 0, 1};
-            D3DXVECTOR3 rotation = angles;
-            float* axes[3] = {&rotation.x, &rotation.y, &rotation.z};
-            std::swap(*axes[1], *axes[kMiddle[order]]);
-            D3DXMATRIX m, back;
-            ComposeLocalMatrix(&m, D3DXVECTOR3(1, 1, 1), rotation, identity, order);
-            const D3DXVECTOR3 found = EulerAnglesOf(m, order);
-            ComposeLocalMatrix(&back, D3DXVECTOR3(1, 1, 1), found, identity, order);
-            ExpectNearMatrix(back, m, 2e-5f,
-                             "order " + std::to_string(order) + " angles " + std::to_string(degrees.x) + " " +
-                                 std::to_string(degrees.y) + " " + std::to_string(degrees.z));
-        }
-    }
 }
 
 class DrivenJoints : public SceneFileTest {

@@ -2,6 +2,8 @@
 // iterative walk so that a chain of 100000 frames (deep or wide) costs no call-stack depth.
 #include "skeleton/FrameTree.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -106,11 +108,21 @@ void ComputeInverseBind(SceneFrame* frame) {
     });
 }
 
+namespace {
+
+// The axes (0 X, 1 Y, 2 Z) of a rotate order, in the order they apply; xyz for an unknown order.
+const int* RotateOrderAxes(int rotateOrder) {
+    static constexpr int kAxes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
+    return kAxes[rotateOrder >= 0 && rotateOrder < 6 ? rotateOrder : 0];
+}
+
+bool IsZero(const D3DXVECTOR3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+}  // namespace
+
 void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
                         const D3DXMATRIX& jointOrientation, int rotateOrder) {
-    // The axes (0 X, 1 Y, 2 Z) of each rotate order, in the order they apply.
-    static constexpr int kAxes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {2, 1, 0}};
-    const int* axes = kAxes[rotateOrder >= 0 && rotateOrder < 6 ? rotateOrder : 0];
+    const int* axes = RotateOrderAxes(rotateOrder);
     const float angles[3] = {rotation.x, rotation.y, rotation.z};
     // scale · the three rotations · the joint orientation, kept in registers from one product to
     // the next (the same products as D3DXMatrixMultiply's, to the bit).
@@ -123,9 +135,34 @@ void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVEC
     StoreRows(MultiplyRows(m, LoadRows(jointOrientation)), out);
 }
 
-namespace {
+D3DXVECTOR3 EulerAnglesOf(const D3DXMATRIX& m, int rotateOrder) {
+    const int* axes = RotateOrderAxes(rotateOrder);
+    const int i = axes[0], j = axes[1], k = axes[2];
+    // Row vectors: m = Ri(a) · Rj(b) · Rk(c). Its transpose C is the column-vector rotation
+    // Rk(c) · Rj(b) · Ri(a), whose angles are read the usual way; s is +1 when i, j, k go round
+    // as x, y, z do and -1 when they go the other way.
+    const float s = (j == (i + 1) % 3) ? 1.0f : -1.0f;
+    auto C = [&m](int row, int column) { return m.m[column][row]; };
+    const float sinB = std::clamp(-s * C(k, i), -1.0f, 1.0f);
+    float angles[3] = {};
+    angles[j] = std::asin(sinB);
+    if (std::fabs(sinB) < 0.9999999f) {
+        angles[i] = std::atan2(s * C(k, j), C(k, k));
+        angles[k] = std::atan2(s * C(j, i), C(i, i));
+    } else {
+        // Gimbal lock: the first and last rotations turn about one axis; the last takes none.
+        angles[i] = std::atan2(-s * C(j, k), C(j, j));
+        angles[k] = 0.0f;
+    }
+    return D3DXVECTOR3(angles[0], angles[1], angles[2]);
+}
 
-bool IsZero(const D3DXVECTOR3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool HasPivots(const FramePivots& p) {
+    return !IsZero(p.scalePivot) || !IsZero(p.scalePivotTranslate) || !IsZero(p.shear) || !IsZero(p.rotatePivot) ||
+           !IsZero(p.rotatePivotTranslate) || !IsZero(p.rotateAxis);
+}
+
+namespace {
 
 // out = out * translation(v)
 void Translate(D3DXMATRIX* out, const D3DXVECTOR3& v) {
@@ -149,8 +186,7 @@ void ComposeTransformMatrix(D3DXMATRIX* out, const FramePivots& p, const D3DXMAT
     const bool compensate = segmentScaleCompensate && parentScale != nullptr &&
                             (parentScale->x != 1.0f || parentScale->y != 1.0f || parentScale->z != 1.0f) &&
                             parentScale->x != 0.0f && parentScale->y != 0.0f && parentScale->z != 0.0f;
-    if (!compensate && IsZero(p.scalePivot) && IsZero(p.scalePivotTranslate) && IsZero(p.shear) &&
-        IsZero(p.rotatePivot) && IsZero(p.rotatePivotTranslate) && IsZero(p.rotateAxis)) {
+    if (!compensate && !HasPivots(p)) {
         ComposeLocalMatrix(out, scale, rotation, jointOrientation, rotateOrder);
         out->_41 = translation.x;
         out->_42 = translation.y;

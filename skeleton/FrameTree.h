@@ -46,6 +46,14 @@ void ComputeInverseBind(SceneFrame* frame);
 void ComposeLocalMatrix(D3DXMATRIX* out, const D3DXVECTOR3& scale, const D3DXVECTOR3& rotation,
                         const D3DXMATRIX& jointOrientation, int rotateOrder = 0);
 
+// The angles (radians, about X, Y and Z) whose rotations, applied in the rotate order, give the
+// rotation m (its upper 3 x 3): ComposeLocalMatrix's rotations undone, with unit scale and no joint
+// orientation. With the middle rotation at a right angle, the last one takes no angle.
+D3DXVECTOR3 EulerAnglesOf(const D3DXMATRIX& m, int rotateOrder);
+
+// Whether any of the pivots, shear or rotate axis is other than zero.
+bool HasPivots(const FramePivots& pivots);
+
 // out = the local matrix of frame at the pose (translation, rotation in radians, scale), in Maya's
 // order for row vectors: -scalePivot * S * shear * scalePivot * scalePivotTranslate * -rotatePivot *
 // rotateAxis * R (in the frame's rotate order) * jointOrientation * rotatePivot * rotatePivotTranslate

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "skeleton/TestFrames.h"
@@ -162,6 +163,38 @@ TEST(DestroyFrameTree, NullAndBushyTrees) {
         frames.push_back(frame);
     }
     DestroyFrameTree(root);
+}
+
+// EulerAnglesOf undoes ComposeLocalMatrix's rotations in every rotate order, also where the middle
+// rotation is at a right angle (the matrices agree; the angles need not).
+TEST(EulerAngles, GiveBackTheRotationInEveryRotateOrder) {
+    constexpr float kDegree = 3.14159265358979f / 180.0f;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    const D3DXVECTOR3 cases[] = {
+        {0, 0, 0}, {30, 0, 0}, {0, -45, 0}, {0, 0, 120}, {10, 20, 30}, {-170, 60, 95},
+        {45, 90, 30},   // the middle axis at a right angle: only the sum of the others counts
+        {-20, -90, 70},
+    };
+    for (int order = 0; order < 6; ++order) {
+        for (const D3DXVECTOR3& degrees : cases) {
+            const D3DXVECTOR3 angles(degrees.x * kDegree, degrees.y * kDegree, degrees.z * kDegree);
+            // The middle axis of the order takes the case's y angle, so that the right-angle cases
+            // are the locked ones whatever the order.
+            static constexpr int kMiddle[6] = {1, 2, 0, 2, 0, 1};
+            D3DXVECTOR3 rotation = angles;
+            float* axes[3] = {&rotation.x, &rotation.y, &rotation.z};
+            std::swap(*axes[1], *axes[kMiddle[order]]);
+            D3DXMATRIX m, back;
+            ComposeLocalMatrix(&m, D3DXVECTOR3(1, 1, 1), rotation, identity, order);
+            const D3DXVECTOR3 found = EulerAnglesOf(m, order);
+            ComposeLocalMatrix(&back, D3DXVECTOR3(1, 1, 1), found, identity, order);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(back.m[r][c], m.m[r][c], 2e-5f)
+                        << "order " << order << " angles " << degrees.x << " " << degrees.y << " " << degrees.z;
+        }
+    }
 }
 
 }  // namespace
